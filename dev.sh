@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Set-up, build and run: ./dev.sh test | demo | bench | sanitize | fuzz [seconds] | setup
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+jobs=$(nproc 2>/dev/null || echo 2)
+
+packages=(build-essential cmake pkg-config libtinyxml-dev libvorbisidec-dev libogg-dev libsdl2-dev libpng-dev
+          libjpeg62-turbo-dev libgtest-dev libgmock-dev libbenchmark-dev clang xvfb xauth)
+
+setup() {
+    local missing=()
+    for p in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "installing: ${missing[*]}"
+    local sudo=()
+    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# configure_and_build <build dir> [cmake options...]
+configure_and_build() {
+    local dir=$1
+    shift
+    cmake -S "$here" -B "$dir" -DKAVO_WERROR=ON "$@"
+    cmake --build "$dir" -j "$jobs"
+}
+
+run_tests() {
+    ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 300
+}
+
+case "${1:-}" in
+    setup)
+        setup
+        ;;
+    test)
+        setup
+        configure_and_build "$here/build"
+        run_tests "$here/build"
+        ;;
+    sanitize)
+        setup
+        configure_and_build "$here/build-sanitize" -DKAVO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DKAVO_BUILD_EXAMPLES=OFF
+        ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests "$here/build-sanitize"
+        ;;
+    demo)
+        setup
+        configure_and_build "$here/build" -DKAVO_BUILD_TESTS=OFF
+        cd "$here/examples"
+        if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+            "$here/build/examples/kavo_demo" "${@:2}"
+        else
+            echo "no display: running headless"
+            KAVO_PLATFORM_VIDEO=headless "$here/build/examples/kavo_demo" "${@:2}"
+        fi
+        ;;
+    bench)
+        setup
+        configure_and_build "$here/build-bench" -DCMAKE_BUILD_TYPE=Release -DKAVO_BUILD_BENCHMARKS=ON \
+            -DKAVO_BUILD_TESTS=OFF -DKAVO_BUILD_EXAMPLES=OFF
+        for b in "$here"/build-bench/bench/bench_*; do
+            [ -x "$b" ] && "$b"
+        done
+        ;;
+    fuzz)
+        setup
+        "$here/fuzz/run.sh" "${2:-30}" "$here/build-fuzz"
+        ;;
+    *)
+        echo "usage: $0 test | demo | bench | sanitize | fuzz [seconds] | setup" >&2
+        exit 2
+        ;;
+esac

@@ -1,0 +1,216 @@
+#include <kavo/kavoroot.h>
+
+#include <cstdio>
+
+#include <windows.h>
+
+#include <kavo/kavoerror.h>
+#include <kavo/kavorendersystem.h>
+#include <kavo/kavorenderwindow.h>
+#include <kavo/kavowindoweventutilities.h>
+
+namespace kavo {
+
+template class Singleton<Root>;
+
+namespace {
+
+// Timer reading at the start of the last frame, kept across calls (and roots) like the frame clock.
+uint32_t last_frame_start = 0;
+
+}
+
+Root::Root(const std::string& config_file)
+    : initialised_(false),
+      end_rendering_(false),
+      frame_counter_(0),
+      frame_interval_(0),
+      render_window_(nullptr),
+      render_system_(nullptr),
+      xml_parser_(nullptr),
+      resource_provider_(nullptr),
+      sound_manager_(nullptr),
+      music_manager_(nullptr),
+      resource_group_manager_(nullptr),
+      config_file_(config_file),
+      event_times_()
+{
+    timer_.reset();
+    options_["Fps"] = Config_Option{"Fps", "30"};
+}
+
+Root::~Root() { destroy(); }
+
+Root* Root::singleton() { return singleton_; }
+
+void Root::save_config() {}
+
+void Root::set_config_options(const std::string& name, const std::string& value)
+{
+    auto option = options_.find(name);
+    if (option == options_.end())
+        throw root_error(name + " " + value + ": name not exsit", __LINE__, __FILE__);
+    option->second.value = value;
+    if (name == "Fps") {
+        int fps = 0;
+        if (std::sscanf(option->second.value.c_str(), "%d", &fps) == 1)
+            set_fps(fps);
+    }
+}
+
+Config_Option_Map& Root::config_options() { return options_; }
+
+Render_Window* Root::initialise(const std::string& title)
+{
+    timer_.reset();
+    render_window_ = render_system_->initialise(title);
+    initialised_ = true;
+    return render_window_;
+}
+
+bool Root::initialised() const { return initialised_; }
+
+void Root::destroy()
+{
+    delete render_system_;
+    delete render_window_;
+    render_system_ = nullptr;
+    render_window_ = nullptr;
+}
+
+void Root::add_frame_listener(Frame_Listener* listener) { frame_listeners_.push_back(listener); }
+
+void Root::remove_frame_listener(Frame_Listener* listener)
+{
+    for (auto it = frame_listeners_.begin(); it != frame_listeners_.end(); ++it) {
+        if (*it == listener) {
+            frame_listeners_.erase(it);
+            return;
+        }
+    }
+}
+
+void Root::queue_end_rendering() { end_rendering_ = true; }
+
+void Root::set_fps(int n) { frame_interval_ = n <= 0 ? 0 : static_cast<uint32_t>(1000.0 / n); }
+
+int Root::fps() { return frame_interval_ == 0 ? 0 : static_cast<int>(1000.0 / frame_interval_); }
+
+void Root::start_rendering()
+{
+    require_window();
+    end_rendering_ = false;
+    while (!end_rendering_) {
+        if (Window_Event_Utilities::message_pump())
+            continue;
+        render_one_frame();
+        if (render_window_->drag_caption())
+            drag_window();
+    }
+}
+
+void Root::render_one_frame()
+{
+    require_window();
+    uint32_t elapsed;
+    do
+        elapsed = timer_.get_milli_seconds() - last_frame_start;
+    while (elapsed < 1);
+
+    if (elapsed >= frame_interval_) {
+        last_frame_start = timer_.get_milli_seconds();
+        fire_frame_started();
+        fire_frame_render_targets();
+        fire_frame_ended();
+    } else if (frame_interval_ != 0 && elapsed + 3 < frame_interval_) {
+        Sleep(1);
+    }
+}
+
+uint32_t Root::get_next_frame_number() const { return frame_counter_; }
+
+Render_Window* Root::render_window() { return render_window_; }
+Render_System* Root::render_system() { return render_system_; }
+Xml_Parser* Root::xml_parser() { return xml_parser_; }
+Resource_Provider* Root::resource_provider() { return resource_provider_; }
+Sound_Manager* Root::sound_manager() { return sound_manager_; }
+Music_Manager* Root::music_manager() { return music_manager_; }
+
+void Root::set_render_system(Render_System* render_system) { render_system_ = render_system; }
+void Root::set_xml_parser(Xml_Parser* parser) { xml_parser_ = parser; }
+void Root::set_resource_provider(Resource_Provider* provider) { resource_provider_ = provider; }
+void Root::set_sound_manager(Sound_Manager* manager) { sound_manager_ = manager; }
+void Root::set_music_manager(Music_Manager* manager) { music_manager_ = manager; }
+
+void Root::require_window() const
+{
+    if (!render_window_)
+        throw root_error("the frame loop needs a window: call initialise first", __LINE__, __FILE__);
+}
+
+void Root::fire_frame_started()
+{
+    Frame_Event event;
+    populate_frame_event(time_started, event);
+    tell_listeners(&Frame_Listener::frame_started, event);
+}
+
+void Root::fire_frame_render_targets()
+{
+    Frame_Event event;
+    populate_frame_event(time_render_targets, event);
+    if (!render_window_->active()) {
+        Sleep(1);
+        return;
+    }
+    if (!render_system_->begin_scene())
+        return;
+    render_system_->clear(0);
+    tell_listeners(&Frame_Listener::frame_render_targets, event);
+    render_system_->end_scene();
+}
+
+void Root::fire_frame_ended()
+{
+    Frame_Event event;
+    populate_frame_event(time_ended, event);
+    tell_listeners(&Frame_Listener::frame_ended, event);
+}
+
+void Root::tell_listeners(Listener_Call call, const Frame_Event& event)
+{
+    for (Frame_Listener* listener : frame_listeners_) {
+        if (!(listener->*call)(event))
+            queue_end_rendering();
+    }
+}
+
+void Root::populate_frame_event(Frame_Event_Time_Type type, Frame_Event& event)
+{
+    const uint32_t now = timer_.get_milli_seconds();
+    event.since_any_event_ms = calculate_event_time(now, time_any);
+    event.since_same_event_ms = calculate_event_time(now, type);
+}
+
+uint32_t Root::calculate_event_time(uint32_t now, Frame_Event_Time_Type type)
+{
+    Event_Time& record = event_times_[type];
+    const uint32_t since = record.recorded ? now - record.ms : 0;
+    record.recorded = true;
+    record.ms = now;
+    return since;
+}
+
+void Root::drag_window()
+{
+    HWND window = reinterpret_cast<HWND>(static_cast<uintptr_t>(render_window_->window_handle()));
+    POINT cursor;
+    RECT rect;
+    GetCursorPos(&cursor);
+    GetWindowRect(window, &rect);
+    const Point& delta = Window_Event_Utilities::drag_caption_delta_;
+    SetWindowPos(window, HWND_NOTOPMOST, static_cast<int>(cursor.x - delta.x), static_cast<int>(cursor.y - delta.y),
+                 rect.right, rect.bottom, SWP_NOSIZE);
+}
+
+}

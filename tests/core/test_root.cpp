@@ -1,0 +1,281 @@
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <kavo/kavoerror.h>
+#include <kavo/kavorendersystem.h>
+#include <kavo/kavoroot.h>
+
+#include "support/root_fixture.h"
+
+namespace pt = kavo_platform::test;
+using kavo::Frame_Event;
+
+namespace {
+
+constexpr UINT WM_USER_END = 0x0401;
+
+struct Recorded_Event {
+    std::string stage;
+    uint32_t since_any;
+    uint32_t since_same;
+};
+
+// Records every frame event; hooks let a test act inside a stage and choose the answer.
+class Recording_Listener : public kavo::Frame_Listener {
+public:
+    bool frame_started(const Frame_Event& e) override { return record("started", e, on_started); }
+    bool frame_render_targets(const Frame_Event& e) override { return record("render", e, on_render); }
+    bool frame_ended(const Frame_Event& e) override { return record("ended", e, on_ended); }
+
+    std::vector<Recorded_Event> events;
+    std::function<bool()> on_started, on_render, on_ended;
+
+    std::vector<std::string> stages() const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : events)
+            names.push_back(e.stage);
+        return names;
+    }
+
+private:
+    bool record(const char* stage, const Frame_Event& e, const std::function<bool()>& hook)
+    {
+        events.push_back({stage, e.since_any_event_ms, e.since_same_event_ms});
+        return hook ? hook() : true;
+    }
+};
+
+class Root_Test : public kavo_test::Root_Fixture {
+protected:
+    void SetUp() override
+    {
+        Root_Fixture::SetUp();
+        root->add_frame_listener(&listener);
+    }
+
+    int frames() const
+    {
+        int n = 0;
+        for (const auto& e : listener.events)
+            n += e.stage == "started";
+        return n;
+    }
+
+    Recording_Listener listener;
+};
+
+}
+
+TEST(Root_Singleton, ExistsOnlyBetweenConstructionAndDestruction)
+{
+    pt::reset_all();
+    EXPECT_EQ(nullptr, kavo::Root::singleton());
+    {
+        kavo::Root root;
+        EXPECT_EQ(&root, kavo::Root::singleton());
+        delete root.render_system();
+        root.set_render_system(nullptr);
+    }
+    EXPECT_EQ(nullptr, kavo::Root::singleton());
+}
+
+TEST_F(Root_Test, FpsTable)
+{
+    struct Case {
+        int fps;
+        int answer;
+    };
+    for (const Case& c : {Case{30, 30}, Case{60, 62}, Case{0, 0}, Case{-5, 0}, Case{2000, 0}, Case{1000, 1000}}) {
+        root->set_fps(c.fps);
+        EXPECT_EQ(c.answer, root->fps()) << c.fps;
+    }
+}
+
+TEST_F(Root_Test, FpsOptionIsStoredAtConstructionButNotApplied)
+{
+    EXPECT_EQ("30", root->config_options().at("Fps").value);
+    EXPECT_EQ(0, root->fps());
+    root->set_config_options("Fps", "60");
+    EXPECT_EQ(62, root->fps());
+    root->set_config_options("Fps", "abc");
+    EXPECT_EQ("abc", root->config_options().at("Fps").value);
+    EXPECT_EQ(62, root->fps());
+}
+
+TEST_F(Root_Test, UnknownOptionNameIsAnError)
+{
+    try {
+        root->set_config_options("Width", "1024");
+        FAIL() << "no error";
+    } catch (const kavo::root_error& e) {
+        EXPECT_STREQ("Width 1024: name not exsit", e.what());
+    }
+    EXPECT_EQ(1u, root->config_options().size());
+}
+
+TEST_F(Root_Test, FrameLoopNeedsInitialise)
+{
+    EXPECT_THROW(root->start_rendering(), kavo::root_error);
+    EXPECT_THROW(root->render_one_frame(), kavo::root_error);
+}
+
+TEST_F(Root_Test, FirstEventsAreZeroAndRenderStageMeasuresFromItsOwnLastRun)
+{
+    open_window();
+    listener.on_started = [] {
+        pt::advance_ms(5);
+        return true;
+    };
+    root->render_one_frame();
+    ASSERT_EQ((std::vector<std::string>{"started", "render", "ended"}), listener.stages());
+    EXPECT_EQ(0u, listener.events[0].since_any);
+    EXPECT_EQ(0u, listener.events[0].since_same);
+    EXPECT_EQ(5u, listener.events[1].since_any);
+    EXPECT_EQ(0u, listener.events[1].since_same);
+    EXPECT_EQ(0u, listener.events[2].since_any);
+    EXPECT_EQ(0u, listener.events[2].since_same);
+
+    pt::advance_ms(20);
+    root->render_one_frame();
+    EXPECT_EQ(20u, listener.events[3].since_any);
+    EXPECT_EQ(25u, listener.events[3].since_same);
+    EXPECT_EQ(25u, listener.events[4].since_same);
+    EXPECT_EQ(25u, listener.events[5].since_same);
+    EXPECT_EQ((std::vector<std::string>{"begin_scene", "clear 0", "end_scene", "begin_scene", "clear 0", "end_scene"}),
+              render->calls);
+}
+
+TEST_F(Root_Test, PacingWaitsForTheIntervalAndSleepsOnlyWhenMoreThanThreeMillisecondsRemain)
+{
+    open_window();
+    root->set_fps(30);
+    pt::advance_ms(100);
+    root->render_one_frame();
+    ASSERT_EQ(1, frames());
+    const uint32_t start = pt::tick_count();
+
+    pt::advance_ms(10);
+    root->render_one_frame();
+    EXPECT_EQ(1, frames());
+    EXPECT_EQ(start + 11, pt::tick_count()) << "one Sleep(1)";
+
+    pt::advance_ms(19);  // elapsed 30: 3 ms remain, no sleep
+    root->render_one_frame();
+    EXPECT_EQ(1, frames());
+    EXPECT_EQ(start + 30, pt::tick_count());
+
+    pt::advance_ms(3);
+    root->render_one_frame();
+    EXPECT_EQ(2, frames());
+}
+
+TEST_F(Root_Test, UnlimitedFramesAreAtLeastOneMillisecondApart)
+{
+    open_window();
+    pt::set_auto_step(1);
+    for (int i = 0; i < 5; ++i)
+        root->render_one_frame();
+    ASSERT_EQ(5, frames());
+    for (const auto& e : listener.events) {
+        if (e.stage == "started" && &e != &listener.events.front())
+            EXPECT_GE(e.since_same, 1u);
+    }
+}
+
+TEST_F(Root_Test, InactiveWindowSkipsTheRenderStageAndSleeps)
+{
+    open_window();
+    root->render_one_frame();
+    window->set_active(false);
+    pt::advance_ms(10);
+    const uint32_t before = pt::tick_count();
+    root->render_one_frame();
+    EXPECT_EQ(before + 1, pt::tick_count());
+    EXPECT_EQ((std::vector<std::string>{"started", "render", "ended", "started", "ended"}), listener.stages());
+
+    window->set_active(true);
+    pt::advance_ms(10);
+    root->render_one_frame();
+    // The drawn frame measures from the skipped render stage, not from the last drawn one.
+    EXPECT_EQ("render", listener.events[6].stage);
+    EXPECT_EQ(11u, listener.events[6].since_same);
+}
+
+TEST_F(Root_Test, FailedBeginSceneDrawsNothing)
+{
+    open_window();
+    render->begin_result = false;
+    root->render_one_frame();
+    EXPECT_EQ((std::vector<std::string>{"started", "ended"}), listener.stages());
+    EXPECT_EQ((std::vector<std::string>{"begin_scene failed"}), render->calls);
+}
+
+TEST_F(Root_Test, ListenerAnsweringFalseEndsTheLoopAfterItsFrame)
+{
+    open_window();
+    pt::set_auto_step(1);
+    Recording_Listener second;
+    root->add_frame_listener(&second);
+    listener.on_started = [] { return false; };
+    root->start_rendering();
+    EXPECT_EQ((std::vector<std::string>{"started", "render", "ended"}), listener.stages());
+    EXPECT_EQ((std::vector<std::string>{"started", "render", "ended"}), second.stages());
+
+    // The loop can be entered again; the flag is cleared at its start.
+    listener.on_started = nullptr;
+    int n = 0;
+    listener.on_ended = [&n] { return ++n < 3; };
+    root->start_rendering();
+    EXPECT_EQ(4, frames());
+}
+
+TEST_F(Root_Test, ListenersAreCalledOncePerRegistrationAndRemovedOnce)
+{
+    open_window();
+    root->add_frame_listener(&listener);
+    root->render_one_frame();
+    EXPECT_EQ(6u, listener.events.size());
+    root->remove_frame_listener(&listener);
+    root->remove_frame_listener(&listener);
+    root->remove_frame_listener(&listener);
+    pt::advance_ms(1);
+    root->render_one_frame();
+    EXPECT_EQ(6u, listener.events.size());
+}
+
+TEST_F(Root_Test, TurnThatHandledAMessageDrawsNoFrame)
+{
+    open_window();
+    pt::set_auto_step(1);
+    // A second window whose message ends rendering: if the turn that dispatched it still ran a
+    // frame, a second frame would be recorded.
+    static kavo::Root* current_root;
+    current_root = root;
+    WNDCLASSA wc = {};
+    wc.lpszClassName = "ENDER";
+    wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_USER_END)
+            current_root->queue_end_rendering();
+        return DefWindowProcA(h, m, w, l);
+    };
+    RegisterClassA(&wc);
+    HWND ender = CreateWindowExA(0, "ENDER", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    listener.on_started = [ender] { return PostMessageA(ender, WM_USER_END, 0, 0) != 0; };
+    root->start_rendering();
+    EXPECT_EQ(1, frames());
+    DestroyWindow(ender);
+}
+
+TEST_F(Root_Test, DestroyTwiceDeletesEachModuleOnce)
+{
+    open_window();
+    root->destroy();
+    EXPECT_EQ(nullptr, root->render_system());
+    EXPECT_EQ(nullptr, root->render_window());
+    root->destroy();
+    render = nullptr;
+}
