@@ -180,9 +180,9 @@ TEST_F(Root_Test, UnlimitedFramesAreAtLeastOneMillisecondApart)
     for (int i = 0; i < 5; ++i)
         root->render_one_frame();
     ASSERT_EQ(5, frames());
-    for (const auto& e : listener.events) {
-        if (e.stage == "started" && &e != &listener.events.front())
-            EXPECT_GE(e.since_same, 1u);
+    for (size_t i = 3; i < listener.events.size(); i += 3) {
+        EXPECT_EQ("started", listener.events[i].stage);
+        EXPECT_GE(listener.events[i].since_same, 1u);
     }
 }
 

@@ -25,6 +25,8 @@ void Root_Fixture::TearDown()
 Test_Render_Window* Root_Fixture::open_window()
 {
     window = static_cast<Test_Render_Window*>(root->initialise("test"));
+    // Frames start at least 1 ms apart; let the first one start without waiting on the frozen clock.
+    kavo_platform::test::advance_ms(1);
     return window;
 }
 
