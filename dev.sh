@@ -33,6 +33,15 @@ run_tests() {
     ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 300
 }
 
+# The suite with the SDL backend's tests too; without a display, under Xvfb.
+run_tests_with_sdl() {
+    local display=()
+    if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+        display=(xvfb-run -a -s "-screen 0 1920x1080x24")
+    fi
+    KAVO_PLATFORM_TEST_SDL=1 "${display[@]}" ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 300
+}
+
 case "${1:-}" in
     setup)
         setup
@@ -40,11 +49,12 @@ case "${1:-}" in
     test)
         setup
         configure_and_build "$here/build"
-        run_tests "$here/build"
+        run_tests_with_sdl "$here/build"
         ;;
     sanitize)
         setup
         configure_and_build "$here/build-sanitize" -DKAVO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DKAVO_BUILD_EXAMPLES=OFF
+        # SDL's own libraries leak at exit, so the sanitized run stays headless.
         ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests "$here/build-sanitize"
         ;;
     demo)
