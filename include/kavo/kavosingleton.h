@@ -13,7 +13,8 @@ namespace kavo {
 template <typename T>
 class Singleton {
 public:
-    Singleton()
+    // The derived object is not constructed yet, so its address is taken without a type check.
+    __attribute__((no_sanitize("vptr"))) Singleton()
     {
         assert(!singleton_);
         singleton_ = static_cast<T*>(this);

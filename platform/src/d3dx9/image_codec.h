@@ -35,7 +35,8 @@ struct Decoded_Image {
     uint32_t height = 0;
     // width * height texels, A8R8G8B8, rows top-down; alpha 255 where the file has none.
     std::vector<uint32_t> argb;
-    // The file's own pixel format (for DDS its stored format; otherwise A8R8G8B8 with alpha, X8R8G8B8 without).
+    // The file's own pixel format: for DDS its stored format, for 24-bit BMP and TGA R8G8B8, otherwise
+    // A8R8G8B8 with alpha and X8R8G8B8 without.
     uint32_t source_format = FORMAT_A8R8G8B8;
     bool has_alpha = false;
     uint32_t mip_levels = 1;
