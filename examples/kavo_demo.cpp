@@ -1,0 +1,203 @@
+// The example game: opens the window from kavo.cfg, loads the "demo" resource group from assets/,
+// and draws sprites in the four blend modes, lines, aligned text and the mouse cursor. It runs until
+// the window is closed or Escape is pressed (or for --seconds); without a display it runs headless
+// and writes a few presented frames as PNG files.
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <windows.h>
+
+#include <kavo/kavo.h>
+#include <kavo_platform/testing.h>
+
+using namespace kavo;
+
+namespace {
+
+struct Options {
+    double seconds = 0;  // 0: until closed (headless: 4 seconds)
+    std::string frames_dir = "frames";
+};
+
+Options parse_options(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc)
+            options.seconds = std::atof(argv[++i]);
+        else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc)
+            options.frames_dir = argv[++i];
+        else {
+            std::fprintf(stderr, "usage: %s [--seconds S] [--frames DIR]\n", argv[0]);
+            std::exit(2);
+        }
+    }
+    return options;
+}
+
+bool headless() { return kavo_platform::test::video_backend() == kavo_platform::test::Video_Backend::headless; }
+
+class Demo : public Frame_Listener, public Window_Event_Listener {
+public:
+    Demo(const Options& options) : options_(options)
+    {
+        Imageset* sprites = Imageset_Manager::singleton()->get_imageset("Sprites");
+        ball_ = &sprites->get_image("Ball");
+        star_ = &sprites->get_image("Star");
+        box_ = &sprites->get_image("Box");
+        ring_ = &sprites->get_image("Ring");
+        font_ = Font_Manager::singleton()->get_font("Pixel");
+        Mouse_Cursor::singleton()->set_image("Sprites", "Cursor");
+        if (options_.seconds == 0 && headless())
+            options_.seconds = 4;
+    }
+
+    bool frame_started(const Frame_Event& event) override
+    {
+        time_ += event.since_same_event_ms / 1000.0;
+        move_cursor();
+        return !(GetAsyncKeyState(VK_ESCAPE) & 0x8000) && (options_.seconds == 0 || time_ < options_.seconds);
+    }
+
+    bool frame_render_targets(const Frame_Event&) override
+    {
+        draw_blend_modes();
+        draw_lines();
+        draw_text();
+        return true;
+    }
+
+    bool frame_ended(const Frame_Event&) override
+    {
+        if (headless())
+            capture();
+        return true;
+    }
+
+    void on_window_moved(Render_Window*) override {}
+    void on_window_focus_changed(Render_Window*) override {}
+    void on_window_resized(Render_Window*) override {}
+    void on_window_closed(Render_Window*) override { Root::singleton()->queue_end_rendering(); }
+
+private:
+    void move_cursor()
+    {
+        Mouse_Cursor* cursor = Mouse_Cursor::singleton();
+        if (headless()) {
+            // A scripted path stands in for the mouse.
+            cursor->set_position(Point(float(400 + 300 * std::sin(time_ * 1.3)), float(320 + 200 * std::sin(time_ * 2.1))));
+            return;
+        }
+        POINT point;
+        GetCursorPos(&point);
+        ScreenToClient(reinterpret_cast<HWND>(uintptr_t(Root::singleton()->render_window()->window_handle())), &point);
+        cursor->set_position(Point(float(point.x), float(point.y)));
+    }
+
+    void draw_blend_modes()
+    {
+        const Render_Blend modes[] = {blend_additive, blend_additive_color_add, blend_alpha, blend_alpha_color_add};
+        const Color_Rect tint(Color(255, 255, 255), Color(255, 128, 128), Color(128, 128, 255), Color(128, 255, 128));
+        for (int i = 0; i < 4; ++i) {
+            const float x = 60 + i * 180.0f;
+            const float bob = float(12 * std::sin(time_ * 2 + i));
+            box_->draw(Point(x, 110), Size(128, 128));
+            ball_->draw(Point(x + 8, 118 + bob), Size(80, 80), tint, modes[i]);
+            star_->draw(Point(x + 56, 166 - bob), Size(64, 64), Color_Rect(Color(255, 255, 255, 200)), modes[i]);
+        }
+        const float spin = float(time_ * 90);
+        for (int i = 0; i < 6; ++i) {
+            const double a = (spin + i * 60) * 3.14159265 / 180;
+            ring_->draw(Point(float(400 + 150 * std::cos(a)) - 24, float(420 + 60 * std::sin(a)) - 24),
+                        Color_Rect(Color(255, 255, 255, 160 + 15 * i)), blend_additive);
+        }
+    }
+
+    void draw_lines()
+    {
+        Render_System* render = Root::singleton()->render_system();
+        for (int i = 0; i <= 16; ++i) {
+            Render_Line line;
+            line.blend = blend_alpha;
+            line.vertices[0].x = 40 + i * 45.0f;
+            line.vertices[0].y = 520;
+            line.vertices[1].x = 400 + float(300 * std::cos(time_ + i * 0.2));
+            line.vertices[1].y = 580;
+            line.vertices[0].color = Color(255, 255, 255, 200).toint();
+            line.vertices[1].color = Color(255, 60 + 12 * i, 40, 200).toint();
+            render->draw_line(&line);
+        }
+    }
+
+    void draw_text()
+    {
+        if (!font_)
+            return;
+        const Color_Rect white(Color(255, 255, 255));
+        const Color_Rect gold(Color(255, 220, 90), Color(255, 220, 90), Color(255, 120, 40), Color(255, 120, 40));
+        font_->draw_text(Point(400, 8), "KAVO DEMO - DRAG THE TOP BAR", 2, white);
+        font_->draw_text(Point(20, 40), "ADDITIVE    ADD COLOUR    ALPHA    ALPHA ADD", 0, gold);
+        font_->draw_text(Point(780, 300), "RIGHT ALIGNED\nTEXT OVER\nTHREE LINES", 1, white);
+        char clock[64];
+        std::snprintf(clock, sizeof clock, "TIME %.1f\nFPS %d", time_, Root::singleton()->fps());
+        font_->draw_text(Point(20, 300), clock, 0, white);
+    }
+
+    void capture()
+    {
+        ++frame_;
+        if (frame_ % 60 != 1)
+            return;
+        auto* device = static_cast<IDirect3DDevice9*>(Root::singleton()->render_system()->get_device());
+        const std::string path = options_.frames_dir + "/frame" + std::to_string(frame_) + ".png";
+        if (kavo_platform::test::write_png(path, kavo_platform::test::last_presented_frame(device)))
+            std::printf("wrote %s\n", path.c_str());
+    }
+
+    Options options_;
+    Image* ball_;
+    Image* star_;
+    Image* box_;
+    Image* ring_;
+    Font* font_;
+    double time_ = 0;
+    int frame_ = 0;
+};
+
+}
+
+int main(int argc, char** argv)
+{
+    const Options options = parse_options(argc, argv);
+    try {
+        Root root("kavo.cfg");
+        root.restore_config();
+        root.initialise("kavo demo");
+        if (headless()) {
+            std::printf("no display: running headless, frames go to %s/\n", options.frames_dir.c_str());
+            std::string command = "mkdir -p '" + options.frames_dir + "'";
+            if (std::system(command.c_str()) != 0)
+                return 1;
+        }
+
+        Resource_Group_Manager* groups = Resource_Group_Manager::singleton();
+        groups->declare_resource_group("demo", "assets/");
+        groups->initialise_resource_group("demo");
+        groups->load_resource_group("demo");
+
+        Demo demo(options);
+        root.add_frame_listener(&demo);
+        Window_Event_Utilities::add_event_listener(&demo);
+        root.start_rendering();
+        Window_Event_Utilities::remove_event_listener(&demo);
+        root.remove_frame_listener(&demo);
+    } catch (const base_error& e) {
+        std::fprintf(stderr, "kavo demo: %s (%s:%d)\n", e.what(), e.file(), e.line());
+        return 1;
+    }
+    return 0;
+}
