@@ -5,9 +5,20 @@
 #include <windows.h>
 
 #include <kavo/kavoerror.h>
+#include <kavo/kavofontmanager.h>
+#include <kavo/kavoimagesetmanager.h>
+#include <kavo/kavomousecursor.h>
+#include <kavo/kavomusicmanager.h>
 #include <kavo/kavorendersystem.h>
 #include <kavo/kavorenderwindow.h>
+#include <kavo/kavoresourcegroupmanager.h>
+#include <kavo/kavosoundmanager.h>
 #include <kavo/kavowindoweventutilities.h>
+
+#include "kavoconfigxmlhandler.h"
+#include "rendermodules/kavorendersystemd3d9.h"
+#include "resourceprovider/kavodefualtresourceprovider.h"
+#include "xmlparsermodules/kavotinyxmlparser.h"
 
 namespace kavo {
 
@@ -31,17 +42,36 @@ Root::Root(const std::string& config_file)
       resource_provider_(nullptr),
       sound_manager_(nullptr),
       music_manager_(nullptr),
+      imageset_manager_(nullptr),
+      font_manager_(nullptr),
+      mouse_cursor_(nullptr),
       resource_group_manager_(nullptr),
       config_file_(config_file),
       event_times_()
 {
     timer_.reset();
     options_["Fps"] = Config_Option{"Fps", "30"};
+    xml_parser_ = new Tinyxml_Parser();
+    resource_provider_ = new Default_Resource_Provider();
+    render_system_ = new Render_System_D3d9();
+    imageset_manager_ = new Imageset_Manager();
+    font_manager_ = new Font_Manager();
+    resource_group_manager_ = new Resource_Group_Manager();
+    // Asks the render system for the render area, so it comes after it.
+    mouse_cursor_ = new Mouse_Cursor();
+    resource_group_manager_->register_resource_manager("ImagesetManager", imageset_manager_);
+    resource_group_manager_->register_resource_manager("FontManagerManager", font_manager_);
 }
 
 Root::~Root() { destroy(); }
 
 Root* Root::singleton() { return singleton_; }
+
+void Root::restore_config()
+{
+    Config_Xml_Handler handler;
+    xml_parser_->parse_file(handler, config_file_, "");
+}
 
 void Root::save_config() {}
 
@@ -64,6 +94,8 @@ Render_Window* Root::initialise(const std::string& title)
 {
     timer_.reset();
     render_window_ = render_system_->initialise(title);
+    const Rect render_area = render_system_->get_rect();
+    mouse_cursor_->set_constraint_area(&render_area);
     initialised_ = true;
     return render_window_;
 }
@@ -72,10 +104,26 @@ bool Root::initialised() const { return initialised_; }
 
 void Root::destroy()
 {
+    delete mouse_cursor_;
+    delete imageset_manager_;
+    delete font_manager_;
+    delete resource_group_manager_;
     delete render_system_;
     delete render_window_;
+    delete sound_manager_;
+    delete music_manager_;
+    delete xml_parser_;
+    delete resource_provider_;
+    mouse_cursor_ = nullptr;
+    imageset_manager_ = nullptr;
+    font_manager_ = nullptr;
+    resource_group_manager_ = nullptr;
     render_system_ = nullptr;
     render_window_ = nullptr;
+    sound_manager_ = nullptr;
+    music_manager_ = nullptr;
+    xml_parser_ = nullptr;
+    resource_provider_ = nullptr;
 }
 
 void Root::add_frame_listener(Frame_Listener* listener) { frame_listeners_.push_back(listener); }
@@ -167,6 +215,7 @@ void Root::fire_frame_render_targets()
         return;
     render_system_->clear(0);
     tell_listeners(&Frame_Listener::frame_render_targets, event);
+    mouse_cursor_->draw();
     render_system_->end_scene();
 }
 

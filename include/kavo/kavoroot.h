@@ -17,6 +17,9 @@ class Resource_Provider;
 class Resource_Group_Manager;
 class Sound_Manager;
 class Music_Manager;
+class Imageset_Manager;
+class Font_Manager;
+class Mouse_Cursor;
 class Root;
 
 extern template class KAVO_API Singleton<Root>;
@@ -111,6 +114,9 @@ private:
     Resource_Provider* resource_provider_;
     Sound_Manager* sound_manager_;
     Music_Manager* music_manager_;
+    Imageset_Manager* imageset_manager_;
+    Font_Manager* font_manager_;
+    Mouse_Cursor* mouse_cursor_;
     Resource_Group_Manager* resource_group_manager_;
     std::string config_file_;
     Config_Option_Map options_;

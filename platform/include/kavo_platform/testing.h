@@ -89,4 +89,6 @@ KAVO_PLATFORM_API std::vector<HWND> z_order();
 
 }
 
+#include <kavo_platform/testing_d3d.h>
+
 #endif

@@ -1,0 +1,243 @@
+// Image draws through Imageset::draw against the same quads handed straight to
+// Render_System_D3d9::draw_quad, and 1,000-character multi-line texts measured and drawn through an
+// image font, all on the headless stand-in device at 800x600.
+
+#include <kavo/kavofont.h>
+#include <kavo/kavofontmanager.h>
+#include <kavo/kavoimage.h>
+#include <kavo/kavoimageset.h>
+#include <kavo/kavoimagesetmanager.h>
+#include <kavo/kavoresourcegroupmanager.h>
+#include <kavo/kavoroot.h>
+#include <kavo_platform/testing.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "rendermodules/kavorendersystemd3d9.h"
+
+namespace {
+
+constexpr int IMAGES_PER_FRAME = 10000;
+constexpr int TILE = 16;
+constexpr int TILES_ACROSS = 8;
+constexpr int GLYPH_WIDTH = 8;
+constexpr int GLYPH_HEIGHT = 16;
+constexpr int FIRST_GLYPH = 32;
+constexpr int GLYPHS = 96;
+// Tiles fill the left 128 x 128 texels, glyphs 16 to a row the right 128 x 96.
+constexpr int TEXTURE_WIDTH = 256;
+constexpr int TEXTURE_HEIGHT = 128;
+constexpr int TEXT_LINES = 20;
+constexpr int TEXT_LINE_LENGTH = 49;
+const char* const GROUP = "bench";
+
+void put_le(std::string& out, size_t at, uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out[at + i] = char(value >> (8 * i));
+}
+
+// A 24-bit BMP of coloured tiles and glyph boxes.
+std::string texture_file()
+{
+    const size_t header = 54, stride = TEXTURE_WIDTH * 3;
+    std::string file(header + stride * TEXTURE_HEIGHT, '\0');
+    file[0] = 'B';
+    file[1] = 'M';
+    put_le(file, 2, uint32_t(file.size()), 4);
+    put_le(file, 10, header, 4);
+    put_le(file, 14, 40, 4);
+    put_le(file, 18, TEXTURE_WIDTH, 4);
+    put_le(file, 22, TEXTURE_HEIGHT, 4);
+    put_le(file, 26, 1, 2);
+    put_le(file, 28, 24, 2);
+    for (int y = 0; y < TEXTURE_HEIGHT; ++y)
+        for (int x = 0; x < TEXTURE_WIDTH; ++x)
+            put_le(file, header + y * stride + x * 3, uint32_t(x * 0x10203 + y * 0x30201), 3);
+    return file;
+}
+
+std::string imageset_file()
+{
+    std::string xml = "<Imageset Name=\"bench\" Imagefile=\"bench.bmp\" NativeHorzRes=\"256\" NativeVertRes=\"128\">";
+    for (int i = 0; i < TILES_ACROSS * TILES_ACROSS; ++i)
+        xml += "<Image Name=\"t" + std::to_string(i) + "\" XPos=\"" + std::to_string(i % TILES_ACROSS * TILE) +
+               "\" YPos=\"" + std::to_string(i / TILES_ACROSS * TILE) + "\" Width=\"16\" Height=\"16\"/>";
+    for (int i = 0; i < GLYPHS; ++i)
+        xml += "<Image Name=\"g" + std::to_string(i) + "\" XPos=\"" + std::to_string(128 + i % 16 * GLYPH_WIDTH) +
+               "\" YPos=\"" + std::to_string(i / 16 * GLYPH_HEIGHT) + "\" Width=\"8\" Height=\"16\"/>";
+    return xml + "</Imageset>";
+}
+
+std::string font_file()
+{
+    std::string xml = "<Font Name=\"text\" Type=\"Pixmap\" Width=\"8\" Height=\"16\">";
+    for (int i = 0; i < GLYPHS; ++i)
+        xml += "<Letter Codepoint=\"" + std::to_string(FIRST_GLYPH + i) + "\" Value=\"set:bench image:g" +
+               std::to_string(i) + "\"/>";
+    return xml + "</Font>";
+}
+
+// A root object with the Direct3D 9 render system, its window open, and the group "bench" loaded
+// from a temporary directory.
+class Engine {
+public:
+    Engine()
+    {
+        kavo_platform::test::reset_all();
+        kavo_platform::test::set_video_backend(kavo_platform::test::Video_Backend::headless);
+        char pattern[] = "/tmp/kavo_bench_XXXXXX";
+        directory_ = mkdtemp(pattern);
+        write("bench.bmp", texture_file());
+        write("bench.imageset", imageset_file());
+        write("bench.font", font_file());
+
+        root_ = new kavo::Root;
+        delete root_->render_system();
+        render = new kavo::Render_System_D3d9;
+        root_->set_render_system(render);
+        root_->initialise("bench");
+        kavo::Resource_Group_Manager* groups = kavo::Resource_Group_Manager::singleton();
+        groups->declare_resource_group(GROUP, directory_);
+        groups->initialise_resource_group(GROUP);
+        groups->load_resource_group(GROUP);
+        imageset = kavo::Imageset_Manager::singleton()->get_imageset("bench");
+        font = kavo::Font_Manager::singleton()->get_font("text");
+    }
+
+    ~Engine()
+    {
+        kavo::Resource_Group_Manager::singleton()->destroy_resource_group(GROUP);
+        delete root_;
+        std::filesystem::remove_all(directory_);
+        kavo_platform::test::reset_all();
+    }
+
+    kavo::Render_System_D3d9* render = nullptr;
+    kavo::Imageset* imageset = nullptr;
+    kavo::Font* font = nullptr;
+
+private:
+    void write(const std::string& name, const std::string& contents) const
+    {
+        std::ofstream(directory_ + "/" + name, std::ios::binary) << contents;
+    }
+
+    std::string directory_;
+    kavo::Root* root_ = nullptr;
+};
+
+std::vector<kavo::Point> layout()
+{
+    std::vector<kavo::Point> points;
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFF; };
+    for (int i = 0; i < IMAGES_PER_FRAME; ++i)
+        points.emplace_back(float(next() % (800 - TILE)), float(next() % (600 - TILE)));
+    return points;
+}
+
+std::vector<const kavo::Image*> tiles(kavo::Imageset& imageset)
+{
+    std::vector<const kavo::Image*> images;
+    for (int i = 0; i < IMAGES_PER_FRAME; ++i)
+        images.push_back(&imageset.get_image("t" + std::to_string(i % (TILES_ACROSS * TILES_ACROSS))));
+    return images;
+}
+
+// The quad Image::draw(const Point&) builds, computed here once.
+kavo::Render_Quad quad_of(const kavo::Image& image, const kavo::Point& at, kavo::Render_Texture* texture)
+{
+    const kavo::Rect area = image.get_area();
+    const kavo::Size native = image.get_imageset()->get_native_size();
+    const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    kavo::Render_Quad quad;
+    quad.texture = texture;
+    for (int i = 0; i < 4; ++i) {
+        quad.vertices[i].x = at.x + corners[i][0] * area.get_width();
+        quad.vertices[i].y = at.y + corners[i][1] * area.get_height();
+        quad.vertices[i].u = (area.left + corners[i][0] * area.get_width()) / native.width;
+        quad.vertices[i].v = (area.top + corners[i][1] * area.get_height()) / native.height;
+    }
+    return quad;
+}
+
+void BM_imageset_draw(benchmark::State& state)
+{
+    Engine engine;
+    const std::vector<kavo::Point> points = layout();
+    const std::vector<const kavo::Image*> images = tiles(*engine.imageset);
+    for (auto _ : state) {
+        engine.render->begin_scene();
+        engine.render->clear(0);
+        for (int i = 0; i < IMAGES_PER_FRAME; ++i)
+            images[i]->draw(points[i]);
+        engine.render->end_scene();
+    }
+    state.SetItemsProcessed(state.iterations() * IMAGES_PER_FRAME);
+    state.counters["s_per_image"] =
+        benchmark::Counter(double(state.iterations()) * IMAGES_PER_FRAME,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_imageset_draw)->Unit(benchmark::kMillisecond);
+
+void BM_direct_draw_quad(benchmark::State& state)
+{
+    Engine engine;
+    const std::vector<kavo::Point> points = layout();
+    const std::vector<const kavo::Image*> images = tiles(*engine.imageset);
+    std::vector<kavo::Render_Quad> quads;
+    for (int i = 0; i < IMAGES_PER_FRAME; ++i)
+        quads.push_back(quad_of(*images[i], points[i], engine.imageset->get_texture()));
+    for (auto _ : state) {
+        engine.render->begin_scene();
+        engine.render->clear(0);
+        for (const kavo::Render_Quad& quad : quads)
+            engine.render->draw_quad(&quad);
+        engine.render->end_scene();
+    }
+    state.SetItemsProcessed(state.iterations() * IMAGES_PER_FRAME);
+    state.counters["s_per_image"] =
+        benchmark::Counter(double(state.iterations()) * IMAGES_PER_FRAME,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_direct_draw_quad)->Unit(benchmark::kMillisecond);
+
+// Twenty lines of 49 printable characters, each ended by a line break: 1,000 characters.
+std::string text()
+{
+    std::string lines;
+    for (int line = 0; line < TEXT_LINES; ++line) {
+        for (int i = 0; i < TEXT_LINE_LENGTH; ++i)
+            lines += char(FIRST_GLYPH + (line * 7 + i * 3) % (GLYPHS - 1));
+        lines += '\n';
+    }
+    return lines;
+}
+
+// The argument is the alignment: 0 left, 2 centre.
+void BM_font_text(benchmark::State& state)
+{
+    Engine engine;
+    const std::string lines = text();
+    const int align = int(state.range(0));
+    const kavo::Color_Rect colours(kavo::Color(255, 240, 200));
+    for (auto _ : state) {
+        engine.render->begin_scene();
+        engine.render->clear(0);
+        const int width = engine.font->get_text_width(lines.c_str());
+        benchmark::DoNotOptimize(width);
+        engine.font->draw_text(400, 140, lines.c_str(), align, colours);
+        engine.render->end_scene();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(lines.size()));
+}
+BENCHMARK(BM_font_text)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+
+}

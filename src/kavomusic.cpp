@@ -1,0 +1,7 @@
+#include <kavo/kavomusic.h>
+
+namespace kavo {
+
+Music::~Music() {}
+
+}

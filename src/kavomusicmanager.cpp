@@ -1,0 +1,7 @@
+#include <kavo/kavomusicmanager.h>
+
+namespace kavo {
+
+Music_Manager::~Music_Manager() {}
+
+}

@@ -1,0 +1,7 @@
+#include <kavo/kavoresource.h>
+
+namespace kavo {
+
+Resource::~Resource() {}
+
+}

@@ -1,0 +1,7 @@
+#include <kavo/kavosound.h>
+
+namespace kavo {
+
+Sound::~Sound() {}
+
+}

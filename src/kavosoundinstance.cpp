@@ -1,0 +1,7 @@
+#include <kavo/kavosoundinstance.h>
+
+namespace kavo {
+
+Sound_Instance::~Sound_Instance() {}
+
+}

@@ -1,0 +1,7 @@
+#include <kavo/kavosoundmanager.h>
+
+namespace kavo {
+
+Sound_Manager::~Sound_Manager() {}
+
+}

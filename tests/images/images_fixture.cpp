@@ -1,0 +1,156 @@
+#include "images/images_fixture.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <kavo/kavofontmanager.h>
+#include <kavo/kavoimagesetmanager.h>
+#include <kavo/kavoresourcegroupmanager.h>
+#include <kavo/kavowindoweventutilities.h>
+#include <kavo_platform/testing.h>
+
+namespace kavo_test {
+
+Texture_Render_System::~Texture_Render_System()
+{
+    for (Fake_Texture* texture : owned_)
+        delete texture;
+}
+
+kavo::Render_Texture* Texture_Render_System::create_texture(const std::string& file, const std::string& group)
+{
+    auto* texture = new Fake_Texture(file, group, kavo::Size(64, 32));
+    created.push_back(texture);
+    owned_.push_back(texture);
+    return texture;
+}
+
+void Texture_Render_System::destroy_texture(kavo::Render_Texture* texture)
+{
+    destroyed.push_back(texture);
+    const auto found = std::find(owned_.begin(), owned_.end(), texture);
+    if (found == owned_.end())
+        return;
+    delete *found;
+    owned_.erase(found);
+}
+
+const char* const Images_Fixture::GROUP = "images";
+
+void Images_Fixture::SetUp()
+{
+    kavo_platform::test::reset_all();
+    kavo_platform::test::use_manual_clock(1000);
+    char pattern[] = "/tmp/kavo_images_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    directory = pattern;
+    root = new kavo::Root;
+    delete root->render_system();
+    render = new Texture_Render_System;
+    root->set_render_system(render);
+}
+
+void Images_Fixture::TearDown()
+{
+    // The managers unload their resources when they go but delete none.
+    if (root) {
+        kavo::Font_Manager::singleton()->destroy_all_resource();
+        kavo::Imageset_Manager::singleton()->destroy_all_resource();
+    }
+    delete root;
+    kavo::Window_Event_Utilities::event_listeners_.clear();
+    std::filesystem::remove_all(directory);
+    kavo_platform::test::reset_all();
+}
+
+void Images_Fixture::write_file(const std::string& name, const std::string& contents) const
+{
+    std::ofstream(directory + "/" + name, std::ios::binary) << contents;
+}
+
+void Images_Fixture::write_file(const std::string& name, const std::vector<unsigned char>& contents) const
+{
+    std::ofstream(directory + "/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(contents.data()), std::streamsize(contents.size()));
+}
+
+void Images_Fixture::declare_group() const
+{
+    kavo::Resource_Group_Manager::singleton()->declare_resource_group(GROUP, directory);
+}
+
+void Images_Fixture::initialise_group() const
+{
+    declare_group();
+    kavo::Resource_Group_Manager::singleton()->initialise_resource_group(GROUP);
+}
+
+void Images_Fixture::open_window()
+{
+    root->initialise("images");
+    // Frames start at least 1 ms apart; let the first one start without waiting on the frozen clock.
+    kavo_platform::test::advance_ms(1);
+}
+
+std::vector<XY> positions(const kavo::Render_Quad& quad)
+{
+    std::vector<XY> corners;
+    for (const kavo::Render_Vertex& vertex : quad.vertices)
+        corners.emplace_back(vertex.x, vertex.y);
+    return corners;
+}
+
+std::vector<XY> texture_coordinates(const kavo::Render_Quad& quad)
+{
+    std::vector<XY> corners;
+    for (const kavo::Render_Vertex& vertex : quad.vertices)
+        corners.emplace_back(vertex.u, vertex.v);
+    return corners;
+}
+
+std::vector<uint32_t> colors(const kavo::Render_Quad& quad)
+{
+    std::vector<uint32_t> corners;
+    for (const kavo::Render_Vertex& vertex : quad.vertices)
+        corners.push_back(vertex.color);
+    return corners;
+}
+
+XY xy(const kavo::Point& p) { return XY(p.x, p.y); }
+
+Edges edges(const kavo::Rect& r) { return Edges{r.left, r.top, r.right, r.bottom}; }
+
+namespace {
+
+void put_le(std::vector<unsigned char>& out, size_t at, uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out[at + i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+}
+
+std::vector<unsigned char> bmp_file(int width, int height, const std::vector<uint32_t>& rgb)
+{
+    const size_t header = 54;
+    const size_t stride = (size_t(width) * 3 + 3) / 4 * 4;
+    std::vector<unsigned char> file(header + stride * height);
+    file[0] = 'B';
+    file[1] = 'M';
+    put_le(file, 2, uint32_t(file.size()), 4);
+    put_le(file, 10, header, 4);
+    put_le(file, 14, 40, 4);
+    put_le(file, 18, width, 4);
+    put_le(file, 22, height, 4);
+    put_le(file, 26, 1, 2);
+    put_le(file, 28, 24, 2);
+    put_le(file, 34, uint32_t(stride * height), 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            put_le(file, header + size_t(height - 1 - y) * stride + size_t(x) * 3, rgb[size_t(y) * width + x], 3);
+    return file;
+}
+
+}

@@ -1,0 +1,96 @@
+#ifndef KAVO_TESTS_IMAGES_IMAGES_FIXTURE_H
+#define KAVO_TESTS_IMAGES_IMAGES_FIXTURE_H
+
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <kavo/kavorect.h>
+#include <kavo/kavorendertexture.h>
+#include <kavo/kavoroot.h>
+
+#include "support/test_render_system.h"
+
+namespace kavo_test {
+
+// A texture of a fixed size that remembers the file it was asked for.
+class Fake_Texture : public kavo::Render_Texture {
+public:
+    Fake_Texture(const std::string& file, const std::string& group, const kavo::Size& size)
+        : file(file), group(group), size_(size)
+    {
+    }
+
+    const kavo::Size& get_size() const override { return size_; }
+    const kavo::Size& get_original_data_size() const override { return size_; }
+    void ckeck_loaded() override {}
+    void load_from_file(const std::string&, const std::string&) override {}
+    void load_from_memory(const void*, unsigned) override {}
+    void save_to_memory(void*) override {}
+
+    const std::string file;
+    const std::string group;
+
+private:
+    kavo::Size size_;
+};
+
+// The recording render system, also handing out fake textures and recording the ones it gets back.
+class Texture_Render_System : public Test_Render_System {
+public:
+    ~Texture_Render_System() override;
+
+    kavo::Render_Texture* create_texture(const std::string& file, const std::string& group) override;
+    // Deletes only the textures it created.
+    void destroy_texture(kavo::Render_Texture* texture) override;
+
+    std::vector<Fake_Texture*> created;
+    std::vector<kavo::Render_Texture*> destroyed;
+
+private:
+    std::vector<Fake_Texture*> owned_;
+};
+
+// A real root object on the headless platform with a manual clock, a recording render system and a
+// fresh temporary directory for the asset files of the group GROUP.
+class Images_Fixture : public ::testing::Test {
+protected:
+    static const char* const GROUP;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    void write_file(const std::string& name, const std::string& contents) const;
+    void write_file(const std::string& name, const std::vector<unsigned char>& contents) const;
+    // Declares GROUP over the temporary directory.
+    void declare_group() const;
+    // Declares GROUP and initialises it.
+    void initialise_group() const;
+    // The window at the render options' size; the first frame may start at once.
+    void open_window();
+
+    std::string directory;
+    kavo::Root* root = nullptr;
+    Texture_Render_System* render = nullptr;
+};
+
+typedef std::pair<float, float> XY;
+typedef std::array<float, 4> Edges;
+
+// The quad's corners, in vertex order.
+std::vector<XY> positions(const kavo::Render_Quad& quad);
+std::vector<XY> texture_coordinates(const kavo::Render_Quad& quad);
+std::vector<uint32_t> colors(const kavo::Render_Quad& quad);
+XY xy(const kavo::Point& p);
+// Left, top, right, bottom.
+Edges edges(const kavo::Rect& r);
+
+// A 24-bit bottom-up BMP file; `rgb` holds the pixels row by row from the top.
+std::vector<unsigned char> bmp_file(int width, int height, const std::vector<uint32_t>& rgb);
+
+}
+
+#endif
