@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -168,46 +169,91 @@ kavo::Render_Quad quad_of(const kavo::Image& image, const kavo::Point& at, kavo:
     return quad;
 }
 
+// One frame of the images through their imageset, and one of the same quads built beforehand and
+// handed straight to the render system.
+class Image_Frames {
+public:
+    explicit Image_Frames(Engine& engine) : engine_(engine), points_(layout()), images_(tiles(*engine.imageset))
+    {
+        for (int i = 0; i < IMAGES_PER_FRAME; ++i)
+            quads_.push_back(quad_of(*images_[i], points_[i], engine.imageset->get_texture()));
+    }
+
+    void through_imageset()
+    {
+        begin();
+        for (int i = 0; i < IMAGES_PER_FRAME; ++i)
+            images_[i]->draw(points_[i]);
+        engine_.render->end_scene();
+    }
+
+    void direct()
+    {
+        begin();
+        for (const kavo::Render_Quad& quad : quads_)
+            engine_.render->draw_quad(&quad);
+        engine_.render->end_scene();
+    }
+
+private:
+    void begin()
+    {
+        engine_.render->begin_scene();
+        engine_.render->clear(0);
+    }
+
+    Engine& engine_;
+    const std::vector<kavo::Point> points_;
+    const std::vector<const kavo::Image*> images_;
+    std::vector<kavo::Render_Quad> quads_;
+};
+
+void count_images(benchmark::State& state)
+{
+    state.SetItemsProcessed(state.iterations() * IMAGES_PER_FRAME);
+    state.counters["s_per_image"] = benchmark::Counter(double(state.iterations()) * IMAGES_PER_FRAME,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 void BM_imageset_draw(benchmark::State& state)
 {
     Engine engine;
-    const std::vector<kavo::Point> points = layout();
-    const std::vector<const kavo::Image*> images = tiles(*engine.imageset);
-    for (auto _ : state) {
-        engine.render->begin_scene();
-        engine.render->clear(0);
-        for (int i = 0; i < IMAGES_PER_FRAME; ++i)
-            images[i]->draw(points[i]);
-        engine.render->end_scene();
-    }
-    state.SetItemsProcessed(state.iterations() * IMAGES_PER_FRAME);
-    state.counters["s_per_image"] =
-        benchmark::Counter(double(state.iterations()) * IMAGES_PER_FRAME,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    Image_Frames frames(engine);
+    for (auto _ : state)
+        frames.through_imageset();
+    count_images(state);
 }
 BENCHMARK(BM_imageset_draw)->Unit(benchmark::kMillisecond);
 
 void BM_direct_draw_quad(benchmark::State& state)
 {
     Engine engine;
-    const std::vector<kavo::Point> points = layout();
-    const std::vector<const kavo::Image*> images = tiles(*engine.imageset);
-    std::vector<kavo::Render_Quad> quads;
-    for (int i = 0; i < IMAGES_PER_FRAME; ++i)
-        quads.push_back(quad_of(*images[i], points[i], engine.imageset->get_texture()));
-    for (auto _ : state) {
-        engine.render->begin_scene();
-        engine.render->clear(0);
-        for (const kavo::Render_Quad& quad : quads)
-            engine.render->draw_quad(&quad);
-        engine.render->end_scene();
-    }
-    state.SetItemsProcessed(state.iterations() * IMAGES_PER_FRAME);
-    state.counters["s_per_image"] =
-        benchmark::Counter(double(state.iterations()) * IMAGES_PER_FRAME,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    Image_Frames frames(engine);
+    for (auto _ : state)
+        frames.direct();
+    count_images(state);
 }
 BENCHMARK(BM_direct_draw_quad)->Unit(benchmark::kMillisecond);
+
+// Both paths in turn, frame by frame, so that a busy machine slows both alike. "overhead" is the
+// imageset path's extra time over the direct path's, as a fraction of the direct path's.
+void BM_imageset_overhead(benchmark::State& state)
+{
+    typedef std::chrono::steady_clock Clock;
+    Engine engine;
+    Image_Frames frames(engine);
+    Clock::duration through_imageset{}, direct{};
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        frames.through_imageset();
+        const Clock::time_point middle = Clock::now();
+        frames.direct();
+        through_imageset += middle - start;
+        direct += Clock::now() - middle;
+    }
+    state.counters["overhead"] = double(through_imageset.count()) / double(direct.count()) - 1;
+}
+BENCHMARK(BM_imageset_overhead)->Unit(benchmark::kMillisecond);
 
 // Twenty lines of 49 printable characters, each ended by a line break: 1,000 characters.
 std::string text()

@@ -101,13 +101,16 @@ private:
     void draw_blend_modes()
     {
         const Render_Blend modes[] = {blend_additive, blend_additive_color_add, blend_alpha, blend_alpha_color_add};
-        const Color_Rect tint(Color(255, 255, 255), Color(255, 128, 128), Color(128, 128, 255), Color(128, 255, 128));
+        // Multiplying modes take a bright tint; the colour-adding ones a dark one, which they add.
+        const Color_Rect multiply(Color(255, 255, 255), Color(255, 128, 128), Color(128, 128, 255), Color(128, 255, 128));
+        const Color_Rect add(Color(0, 0, 0), Color(90, 0, 0), Color(0, 0, 90), Color(0, 90, 0));
         for (int i = 0; i < 4; ++i) {
             const float x = 60 + i * 180.0f;
             const float bob = float(12 * std::sin(time_ * 2 + i));
+            const Color_Rect& tint = modes[i] & 1 ? add : multiply;
             box_->draw(Point(x, 110), Size(128, 128));
             ball_->draw(Point(x + 8, 118 + bob), Size(80, 80), tint, modes[i]);
-            star_->draw(Point(x + 56, 166 - bob), Size(64, 64), Color_Rect(Color(255, 255, 255, 200)), modes[i]);
+            star_->draw(Point(x + 56, 166 - bob), Size(64, 64), tint, modes[i]);
         }
         const float spin = float(time_ * 90);
         for (int i = 0; i < 6; ++i) {
@@ -140,7 +143,9 @@ private:
         const Color_Rect white(Color(255, 255, 255));
         const Color_Rect gold(Color(255, 220, 90), Color(255, 220, 90), Color(255, 120, 40), Color(255, 120, 40));
         font_->draw_text(Point(400, 8), "KAVO DEMO - DRAG THE TOP BAR", 2, white);
-        font_->draw_text(Point(20, 40), "ADDITIVE    ADD COLOUR    ALPHA    ALPHA ADD", 0, gold);
+        const char* names[] = {"ADDITIVE", "ADD+COLOUR", "ALPHA", "ALPHA+COLOUR"};
+        for (int i = 0; i < 4; ++i)
+            font_->draw_text(Point(124 + i * 180.0f, 250), names[i], 2, gold);
         font_->draw_text(Point(780, 300), "RIGHT ALIGNED\nTEXT OVER\nTHREE LINES", 1, white);
         char clock[64];
         std::snprintf(clock, sizeof clock, "TIME %.1f\nFPS %d", time_, Root::singleton()->fps());
@@ -195,6 +200,7 @@ int main(int argc, char** argv)
         root.start_rendering();
         Window_Event_Utilities::remove_event_listener(&demo);
         root.remove_frame_listener(&demo);
+        groups->destroy_resource_group("demo");
     } catch (const base_error& e) {
         std::fprintf(stderr, "kavo demo: %s (%s:%d)\n", e.what(), e.file(), e.line());
         return 1;

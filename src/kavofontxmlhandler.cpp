@@ -70,7 +70,7 @@ void Font_Xml_Handler::element_letter_start(const Xml_Attributes& attributes)
     const char c = static_cast<char>(attributes.get_value_as_integer(letter_codepoint_attribute, 0) & 0xFF);
     const std::string none;
     const std::string reference = attributes.get_value_as_string(letter_value_attribute, none);
-    static_cast<Image_Font*>(object_.get())->define_letter(c, reference);
+    object_->define_letter(c, reference);
 }
 
 void Font_Xml_Handler::element_font_end() {}

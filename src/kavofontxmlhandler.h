@@ -4,11 +4,10 @@
 #include <memory>
 #include <string>
 
+#include <kavo/kavoimagefont.h>
 #include <kavo/kavoxmlhandler.h>
 
 namespace kavo {
-
-class Font;
 
 // Reads one font file, parsing it in the constructor; only "Pixmap" fonts are built. It owns the
 // font it built until take_object hands it over; one replaced by a later "Pixmap" font, or left by
@@ -44,7 +43,7 @@ private:
     static const std::string letter_codepoint_attribute;
     static const std::string letter_value_attribute;
 
-    std::unique_ptr<Font> object_;
+    std::unique_ptr<Image_Font> object_;
     std::string type_;
     std::string resource_group_;
 };

@@ -69,7 +69,8 @@ void Image_Font::define_letter(char c, const std::string& reference)
 {
     if (is_letter_defined(c))
         throw scene_error(reference + " letter is defined ", __LINE__, __FILE__);
-    letters_[c] = Imageset_Manager::singleton()->string_to_image(reference);
+    Image* image = Imageset_Manager::singleton()->string_to_image(reference);
+    letters_.emplace(c, image);
 }
 
 }

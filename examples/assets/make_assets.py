@@ -63,7 +63,8 @@ GLYPHS = {
 }
 
 SCALE = 2          # each glyph pixel is drawn 2x2
-CELL_W, CELL_H = 12, 16
+CELL_W, CELL_H = 16, 16   # texture cells, 16 to a row: the font texture is 256 pixels wide
+GLYPH_W = 12              # the letter image's width inside its cell, which is the letter advance
 
 
 def write_png(path, width, height, pixels):
@@ -164,7 +165,9 @@ def font():
     chars = sorted(GLYPHS)
     columns = 16
     rows = (len(chars) + columns - 1) // columns
-    width, height = columns * CELL_W, rows * CELL_H
+    # Texture coordinates are taken over the imageset's native size, so it is the texture's own
+    # power-of-two size.
+    width, height = columns * CELL_W, 1 << (rows * CELL_H - 1).bit_length()
     img = blank(width, height)
     for i, ch in enumerate(chars):
         cx, cy = (i % columns) * CELL_W, (i // columns) * CELL_H
@@ -180,11 +183,11 @@ def font():
         f.write(f'<Imageset Name="FontGlyphs" Imagefile="font.png" NativeHorzRes="{width}" NativeVertRes="{height}">\n')
         for i, ch in enumerate(chars):
             cx, cy = (i % columns) * CELL_W, (i // columns) * CELL_H
-            f.write(f'  <Image Name="g{ord(ch)}" XPos="{cx}" YPos="{cy}" Width="{CELL_W}" Height="{CELL_H}" />\n')
+            f.write(f'  <Image Name="g{ord(ch)}" XPos="{cx}" YPos="{cy}" Width="{GLYPH_W}" Height="{CELL_H}" />\n')
         f.write("</Imageset>\n")
     with open("pixel.font", "w") as f:
         f.write('<?xml version="1.0"?>\n')
-        f.write(f'<Font Name="Pixel" Type="Pixmap" Width="{CELL_W}" Height="{CELL_H + 2}">\n')
+        f.write(f'<Font Name="Pixel" Type="Pixmap" Width="{GLYPH_W}" Height="{CELL_H + 2}">\n')
         for ch in chars:
             f.write(f'  <Letter Codepoint="{ord(ch)}" Value="set:FontGlyphs image:g{ord(ch)}" />\n')
             if ch.isalpha():

@@ -44,6 +44,7 @@ TEST_F(Mouse_Cursor_Test, the_root_makes_a_visible_cursor_centred_in_the_render_
 }
 
 struct Clamp_Case {
+    const char* name;
     Rect area;
     Point start;
     Point move;
@@ -65,15 +66,17 @@ TEST_P(Cursor_Clamping, keeps_the_position_inside_the_area)
 
 INSTANTIATE_TEST_SUITE_P(
     Positions, Cursor_Clamping,
-    ::testing::Values(Clamp_Case{Rect(0, 0, 800, 600), Point(800, 600), Point(), false, XY(799, 599)},
-                      Clamp_Case{Rect(0, 0, 800, 600), Point(-5, -5), Point(), false, XY(0, 0)},
-                      Clamp_Case{Rect(0, 0, 800, 600), Point(799.5f, 10), Point(), false, XY(799.5f, 10)},
-                      Clamp_Case{Rect(0, 0, 800, 600), Point(795, 10), Point(10, 0), true, XY(799, 10)},
-                      Clamp_Case{Rect(0, 0, 800, 600), Point(5, 590), Point(-20, 20), true, XY(0, 599)},
-                      Clamp_Case{Rect(10, 20, 110, 220), Point(0, 300), Point(), false, XY(10, 219)},
-                      // Too narrow for any position: the left and top edges win.
-                      Clamp_Case{Rect(100, 100, 100, 200), Point(500, 150), Point(), false, XY(100, 150)},
-                      Clamp_Case{Rect(100, 100, 100, 100), Point(0, 0), Point(), false, XY(100, 100)}));
+    ::testing::Values(
+        Clamp_Case{"bottom_right_edge", Rect(0, 0, 800, 600), Point(800, 600), Point(), false, XY(799, 599)},
+        Clamp_Case{"above_left", Rect(0, 0, 800, 600), Point(-5, -5), Point(), false, XY(0, 0)},
+        Clamp_Case{"fraction_inside", Rect(0, 0, 800, 600), Point(799.5f, 10), Point(), false, XY(799.5f, 10)},
+        Clamp_Case{"offset_past_right", Rect(0, 0, 800, 600), Point(795, 10), Point(10, 0), true, XY(799, 10)},
+        Clamp_Case{"offset_past_bottom_left", Rect(0, 0, 800, 600), Point(5, 590), Point(-20, 20), true, XY(0, 599)},
+        Clamp_Case{"shifted_area", Rect(10, 20, 110, 220), Point(0, 300), Point(), false, XY(10, 219)},
+        // Too narrow for any position: the left and top edges win.
+        Clamp_Case{"zero_width", Rect(100, 100, 100, 200), Point(500, 150), Point(), false, XY(100, 150)},
+        Clamp_Case{"zero_size", Rect(100, 100, 100, 100), Point(0, 0), Point(), false, XY(100, 100)}),
+    [](const ::testing::TestParamInfo<Clamp_Case>& info) { return std::string(info.param.name); });
 
 TEST_F(Mouse_Cursor_Test, a_null_area_is_the_render_area_of_the_current_options)
 {

@@ -43,6 +43,7 @@ Options with(Options options, const Options& changes)
 const Options RENDER_DEFAULTS = with(INITIAL, {{"Zbuffer", "true"}, {"TextureFilter", "true"}});
 
 struct Config_Case {
+    const char* name;
     const char* body;
     int fps;
     Options render;
@@ -60,13 +61,18 @@ TEST_P(Config_Cases, ElementsSetTheRateAndTheRenderOptions)
 INSTANTIATE_TEST_SUITE_P(
     Files, Config_Cases,
     ::testing::Values(
-        Config_Case{"", 0, INITIAL}, Config_Case{"<Root/>", 30, INITIAL}, Config_Case{"<Root Fps=\"60\"/>", 62, INITIAL},
-        Config_Case{"<Render Width=\"1024\"/>", 0, with(RENDER_DEFAULTS, {{"Width", "1024"}})},
-        Config_Case{"<Render Width=\"1024\" Zbuffer=\"false\" Caption=\"{1,2,3,4}\" FullScreen=\"true\"/>"
+        Config_Case{"document_element_only", "", 0, INITIAL}, Config_Case{"root_without_fps", "<Root/>", 30, INITIAL},
+        Config_Case{"root_fps_60", "<Root Fps=\"60\"/>", 62, INITIAL},
+        Config_Case{"render_with_only_width", "<Render Width=\"1024\"/>", 0,
+                    with(RENDER_DEFAULTS, {{"Width", "1024"}})},
+        Config_Case{"second_render_resets_the_first",
+                    "<Render Width=\"1024\" Zbuffer=\"false\" Caption=\"{1,2,3,4}\" FullScreen=\"true\"/>"
                     "<Render Height=\"700\"/>",
                     0, with(RENDER_DEFAULTS, {{"Height", "700"}})},
-        Config_Case{"<Sound Value=\"0.5\" Enable=\"false\"/><Music Value=\"0.1\"/><Root Fps=\"20\"><Render/></Root>", 20,
-                    RENDER_DEFAULTS}));
+        Config_Case{"sound_and_music_accepted",
+                    "<Sound Value=\"0.5\" Enable=\"false\"/><Music Value=\"0.1\"/><Root Fps=\"20\"><Render/></Root>", 20,
+                    RENDER_DEFAULTS}),
+    [](const ::testing::TestParamInfo<Config_Case>& info) { return std::string(info.param.name); });
 
 TEST_F(Config_File_Test, TheRenderElementAppliesItsFlagsToTheRenderSystem)
 {
