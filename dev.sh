@@ -33,13 +33,26 @@ run_tests() {
     ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 300
 }
 
-# The suite with the SDL backend's tests too; without a display, under Xvfb.
+# Installs the build and builds the example against the installed package, as a host would.
+check_install() {
+    local prefix=$1/install-check
+    rm -rf "$prefix" "$1/consumer"
+    cmake --install "$1" --prefix "$prefix" >/dev/null
+    cmake -S "$here/examples" -B "$1/consumer" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+    cmake --build "$1/consumer" -j "$jobs" >/dev/null
+    (cd "$here/examples" && KAVO_PLATFORM_VIDEO=headless "$1/consumer/kavo_demo" --seconds 0.5 --frames "$1/consumer/frames")
+    echo "install check: the example builds and runs against the installed package"
+}
+
+# The suite, then the SDL backend's tests one at a time (windows of parallel tests would take each
+# other's focus); without a display they run under Xvfb.
 run_tests_with_sdl() {
+    run_tests "$1"
     local display=()
     if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
         display=(xvfb-run -a -s "-screen 0 1920x1080x24")
     fi
-    KAVO_PLATFORM_TEST_SDL=1 "${display[@]}" ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 300
+    KAVO_PLATFORM_TEST_SDL=1 "${display[@]}" ctest --test-dir "$1" --output-on-failure -R Sdl --timeout 300
 }
 
 case "${1:-}" in
@@ -50,6 +63,7 @@ case "${1:-}" in
         setup
         configure_and_build "$here/build"
         run_tests_with_sdl "$here/build"
+        check_install "$here/build"
         ;;
     sanitize)
         setup

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include <windows.h>
@@ -184,9 +185,13 @@ int main(int argc, char** argv)
         root.initialise("kavo demo");
         if (headless()) {
             std::printf("no display: running headless, frames go to %s/\n", options.frames_dir.c_str());
-            std::string command = "mkdir -p '" + options.frames_dir + "'";
-            if (std::system(command.c_str()) != 0)
+            std::error_code error;
+            std::filesystem::create_directories(options.frames_dir, error);
+            if (error) {
+                std::fprintf(stderr, "kavo demo: cannot create %s: %s\n", options.frames_dir.c_str(),
+                             error.message().c_str());
                 return 1;
+            }
         }
 
         Resource_Group_Manager* groups = Resource_Group_Manager::singleton();

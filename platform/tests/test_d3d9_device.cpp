@@ -1,6 +1,7 @@
 #include "d3d9_fixture.h"
 
 #include "d3dx9/image_codec.h"
+#include "temp_file.h"
 
 #include <cstdio>
 #include <fstream>
@@ -354,7 +355,7 @@ TEST_F(D3d9_Test, PresentKeepsTheFrameAndBackBufferReadsBack)
     surface->UnlockRect();
     surface->Release();
 
-    const std::string path = ::testing::TempDir() + "kavo_d3d9_frame.png";
+    const std::string path = unique_temp_path("kavo_d3d9_frame.png");
     ASSERT_TRUE(test::write_png(path, presented));
     std::ifstream in(path, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

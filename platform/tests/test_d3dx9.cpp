@@ -1,6 +1,7 @@
 #include "d3d9_fixture.h"
 
 #include "d3dx9/image_codec.h"
+#include "temp_file.h"
 
 #include <cstdio>
 #include <fstream>
@@ -62,7 +63,7 @@ TEST(D3dx9_Matrices, DefaultViewAndProjectionReferenceNumbers)
 
 std::vector<uint8_t> png_bytes(uint32_t w, uint32_t h, const std::vector<uint32_t>& argb, bool alpha)
 {
-    const std::string path = ::testing::TempDir() + "kavo_d3dx9_test.png";
+    const std::string path = unique_temp_path("kavo_d3dx9_test.png");
     EXPECT_TRUE(image::write_png_file(path, argb.data(), w, h, alpha));
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -1,4 +1,5 @@
 #include "d3dx9/image_codec.h"
+#include "temp_file.h"
 
 #include <gtest/gtest.h>
 
@@ -641,7 +642,7 @@ Bytes read_file(const std::string& path)
 
 std::string temp_path(const char* name)
 {
-    return ::testing::TempDir() + name;
+    return unique_temp_path(name);
 }
 
 const Pixels SAMPLE = {0xFF102030, 0x80FFFFFF, 0x00000000, 0x7F123456, RED, GREEN};
