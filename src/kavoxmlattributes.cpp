@@ -19,6 +19,19 @@ bool extract(const std::string& text, T& result)
     return !stream.fail();
 }
 
+template <typename T>
+T number_or_default(const Xml_Attributes& attributes, const std::string& name, T default_value, const char* kind)
+{
+    if (!attributes.exists(name))
+        return default_value;
+    const std::string& text = attributes.value(name);
+    T result = 0;
+    if (!extract(text, result))
+        throw xml_error("failed to convert attribute " + name + " with value " + text + " to " + kind + ".",
+                        __LINE__, __FILE__);
+    return result;
+}
+
 }
 
 Xml_Attributes::~Xml_Attributes() {}
@@ -69,26 +82,12 @@ bool Xml_Attributes::get_value_as_bool(const std::string& name, bool default_val
 
 int Xml_Attributes::get_value_as_integer(const std::string& name, int default_value) const
 {
-    if (!exists(name))
-        return default_value;
-    const std::string& text = value(name);
-    int result = 0;
-    if (!extract(text, result))
-        throw xml_error("failed to convert attribute " + name + " with value " + text + " to integer.", __LINE__,
-                        __FILE__);
-    return result;
+    return number_or_default(*this, name, default_value, "integer");
 }
 
 float Xml_Attributes::get_value_as_float(const std::string& name, float default_value) const
 {
-    if (!exists(name))
-        return default_value;
-    const std::string& text = value(name);
-    float result = 0;
-    if (!extract(text, result))
-        throw xml_error("failed to convert attribute " + name + " with value " + text + " to float.", __LINE__,
-                        __FILE__);
-    return result;
+    return number_or_default(*this, name, default_value, "float");
 }
 
 }
