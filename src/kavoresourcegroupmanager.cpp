@@ -16,6 +16,9 @@ Resource_Group_Manager* Resource_Group_Manager::singleton() { return singleton_;
 
 void Resource_Group_Manager::register_resource_manager(const std::string& name, Resource_Manager* manager)
 {
+    // The new manager was never started on the group being loaded.
+    if (current_manager_ != managers_.end() && current_manager_->first == name && current_manager_->second != manager)
+        current_manager_ = managers_.end();
     managers_[name] = manager;
 }
 

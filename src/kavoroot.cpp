@@ -1,6 +1,8 @@
 #include <kavo/kavoroot.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include <windows.h>
 
@@ -49,7 +51,6 @@ Root::Root(const std::string& config_file)
       config_file_(config_file),
       event_times_()
 {
-    timer_.reset();
     options_["Fps"] = Config_Option{"Fps", "30"};
     xml_parser_ = new Tinyxml_Parser();
     resource_provider_ = new Default_Resource_Provider();
@@ -104,38 +105,25 @@ bool Root::initialised() const { return initialised_; }
 
 void Root::destroy()
 {
-    delete mouse_cursor_;
-    delete imageset_manager_;
-    delete font_manager_;
-    delete resource_group_manager_;
-    delete render_system_;
-    delete render_window_;
-    delete sound_manager_;
-    delete music_manager_;
-    delete xml_parser_;
-    delete resource_provider_;
-    mouse_cursor_ = nullptr;
-    imageset_manager_ = nullptr;
-    font_manager_ = nullptr;
-    resource_group_manager_ = nullptr;
-    render_system_ = nullptr;
-    render_window_ = nullptr;
-    sound_manager_ = nullptr;
-    music_manager_ = nullptr;
-    xml_parser_ = nullptr;
-    resource_provider_ = nullptr;
+    delete std::exchange(mouse_cursor_, nullptr);
+    delete std::exchange(imageset_manager_, nullptr);
+    delete std::exchange(font_manager_, nullptr);
+    delete std::exchange(resource_group_manager_, nullptr);
+    delete std::exchange(render_system_, nullptr);
+    delete std::exchange(render_window_, nullptr);
+    delete std::exchange(sound_manager_, nullptr);
+    delete std::exchange(music_manager_, nullptr);
+    delete std::exchange(xml_parser_, nullptr);
+    delete std::exchange(resource_provider_, nullptr);
 }
 
 void Root::add_frame_listener(Frame_Listener* listener) { frame_listeners_.push_back(listener); }
 
 void Root::remove_frame_listener(Frame_Listener* listener)
 {
-    for (auto it = frame_listeners_.begin(); it != frame_listeners_.end(); ++it) {
-        if (*it == listener) {
-            frame_listeners_.erase(it);
-            return;
-        }
-    }
+    const auto found = std::find(frame_listeners_.begin(), frame_listeners_.end(), listener);
+    if (found != frame_listeners_.end())
+        frame_listeners_.erase(found);
 }
 
 void Root::queue_end_rendering() { end_rendering_ = true; }

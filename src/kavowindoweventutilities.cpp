@@ -1,5 +1,7 @@
 #include <kavo/kavowindoweventutilities.h>
 
+#include <algorithm>
+
 #include <windows.h>
 
 #include <kavo/kavorendersystem.h>
@@ -55,12 +57,9 @@ void Window_Event_Utilities::add_event_listener(Window_Event_Listener* listener)
 
 void Window_Event_Utilities::remove_event_listener(Window_Event_Listener* listener)
 {
-    for (auto it = event_listeners_.begin(); it != event_listeners_.end(); ++it) {
-        if (*it == listener) {
-            event_listeners_.erase(it);
-            return;
-        }
-    }
+    const auto found = std::find(event_listeners_.begin(), event_listeners_.end(), listener);
+    if (found != event_listeners_.end())
+        event_listeners_.erase(found);
 }
 
 void Window_Event_Utilities::add_render_window(Render_Window* window) { render_window_ = window; }

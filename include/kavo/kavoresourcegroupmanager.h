@@ -39,7 +39,7 @@ public:
     void start_load_resources(const std::string& group);
     // Loads at most one resource. True while loading goes on, also for a call that only moves to the
     // next manager; false once every manager is done, before any start, or once the current manager
-    // was unregistered.
+    // was unregistered or replaced.
     bool load_next_resource();
     bool is_declared_resource_group(const std::string& group);
     bool is_initialise_resource_group(const std::string& group);

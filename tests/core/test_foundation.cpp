@@ -2,11 +2,24 @@
 
 #include <set>
 #include <string>
+#include <type_traits>
 
 #include <kavo/kavoerror.h>
+#include <kavo/kavomousecursor.h>
+#include <kavo/kavoroot.h>
 #include <kavo/kavotimer.h>
 #include <kavo/kavoutility.h>
 #include <kavo_platform/testing.h>
+
+template <typename T>
+constexpr bool copyable()
+{
+    return std::is_copy_constructible<T>::value || std::is_copy_assignable<T>::value;
+}
+
+// A copy would share the modules the root deletes, or record a second instance.
+static_assert(!copyable<kavo::Root>() && !copyable<kavo::Mouse_Cursor>() && !copyable<kavo::Singleton<kavo::Root>>(),
+              "singletons are not copyable");
 
 TEST(Errors, KindsAreCaughtAsTheirBases)
 {

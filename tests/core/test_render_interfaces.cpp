@@ -101,10 +101,12 @@ TEST(Render_Types, DefaultsOfQuadAndWindow)
         EXPECT_EQ(0xFFFFFFFFu, v.color);
         EXPECT_EQ(0.0f, v.z);
     }
-    const kavo_test::Test_Render_Window window;
+    kavo_test::Test_Render_Window window;
     EXPECT_TRUE(window.closed());
     EXPECT_FALSE(window.active());
     EXPECT_FALSE(window.visible());
     EXPECT_FALSE(window.fullscreen());
     EXPECT_FALSE(window.drag_caption());
+    EXPECT_EQ(0.0f, window.size().width);
+    EXPECT_EQ(0.0f, window.size().height);
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <kavo/kavoerror.h>
 #include <kavo/kavofontmanager.h>
 #include <kavo/kavoimagesetmanager.h>
 #include <kavo/kavoresourcegroupmanager.h>
@@ -85,6 +86,16 @@ void Images_Fixture::initialise_group() const
 {
     declare_group();
     kavo::Resource_Group_Manager::singleton()->initialise_resource_group(GROUP);
+}
+
+std::string Images_Fixture::initialise_error() const
+{
+    try {
+        initialise_group();
+    } catch (const kavo::base_error& e) {
+        return e.what();
+    }
+    return "";
 }
 
 void Images_Fixture::open_window()

@@ -69,6 +69,8 @@ protected:
     void declare_group() const;
     // Declares GROUP and initialises it.
     void initialise_group() const;
+    // The error of initialise_group, or "" when it succeeds.
+    std::string initialise_error() const;
     // The window at the render options' size; the first frame may start at once.
     void open_window();
 

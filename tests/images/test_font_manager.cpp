@@ -33,17 +33,6 @@ protected:
     {
         return dynamic_cast<Image_Font*>(Font_Manager::singleton()->get_font(name));
     }
-
-    std::string initialise_error()
-    {
-        declare_group();
-        try {
-            groups().initialise_resource_group(GROUP);
-        } catch (const kavo::base_error& e) {
-            return e.what();
-        }
-        return "";
-    }
 };
 
 TEST_F(Font_Files, a_pixmap_font_is_filed_under_its_name_with_its_letters)

@@ -15,20 +15,7 @@ using kavo::Imageset_Manager;
 
 Imageset_Manager& manager() { return *Imageset_Manager::singleton(); }
 
-class Imageset_Files : public Images_Fixture {
-protected:
-    // The group's initialisation error, or "" when it succeeds.
-    std::string initialise_error()
-    {
-        declare_group();
-        try {
-            kavo::Resource_Group_Manager::singleton()->initialise_resource_group(GROUP);
-        } catch (const kavo::base_error& e) {
-            return e.what();
-        }
-        return "";
-    }
-};
+using Imageset_Files = Images_Fixture;
 
 TEST_F(Imageset_Files, a_file_becomes_an_imageset_filed_under_its_own_name)
 {

@@ -170,6 +170,18 @@ TEST_F(Resource_Group_Test, AStaleOrUnsetCursorReportsNothingLeftToLoad)
     groups->unregister_resource_manager("MusicManager");
     EXPECT_EQ(step(), "false");
     EXPECT_EQ(step(), "false");
+
+    // A manager registered over the current one was never started on the group: the load ends as
+    // if the current one had been unregistered, instead of asking the newcomer's own cursor.
+    Item_Manager newcomer("music", "*.music", &log);
+    newcomer.start_load_resources("other");
+    groups->start_load_resources("g");
+    groups->register_resource_manager("SoundManager", &newcomer);
+    EXPECT_EQ(step(), "false");
+    groups->register_resource_manager("SoundManager", managers["sound"]);
+    groups->start_load_resources("g");
+    groups->register_resource_manager("SoundManager", managers["sound"]);
+    EXPECT_EQ(step(), "true: sound load s1");
 }
 
 TEST_F(Resource_Group_Test, ResourcesAreFiledUnderTheNameInsideTheirFile)

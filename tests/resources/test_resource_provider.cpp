@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -127,6 +128,10 @@ TEST_F(Provider_Test, AGroupWithoutDirectoryIsListedInTheWorkingDirectory)
     std::filesystem::current_path(previous);
     EXPECT_EQ(names, std::vector<std::string>{"one.sound"});
 }
+
+static_assert(!std::is_copy_constructible<Raw_Data_Container>::value &&
+                  !std::is_copy_assignable<Raw_Data_Container>::value,
+              "a copy would free the buffer twice");
 
 TEST(Raw_Data_Container, OwnsOneBufferAtATime)
 {
