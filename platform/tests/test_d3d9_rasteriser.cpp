@@ -249,6 +249,14 @@ TEST_F(Rasteriser_Test, FastAndGenericPathsAgree)
                     device->SetTexture(0, n % 5 == 4 ? nullptr : texture);
                     float x = 13.37f + 95.1f * (n % 8), y = 21.7f + 140.3f * (n / 8);
                     draw_quad(x, y, x + 83.3f, y + 121.9f, colour, -0.3f, 0.2f, 1.7f, 2.9f);
+                    // Turned a little, so that the texel row changes along each span.
+                    const Vertex turned[4] = {{x + 9.1f, y + 300.2f, 0.0f, colour, -0.3f, 0.2f},
+                                              {x + 88.4f, y + 309.6f, 0.0f, colour, 1.7f, 0.2f},
+                                              {x + 79.5f, y + 421.3f, 0.0f, colour, 1.7f, 2.9f},
+                                              {x - 0.6f, y + 411.9f, 0.0f, colour, -0.3f, 2.9f}};
+                    draw_vertices(turned);
+                    // About one texel per pixel, wrapping halfway across.
+                    draw_quad(x + 5.6f, y + 40.2f, x + 69.6f, y + 72.2f, colour, 0.5f, 0.25f, 1.5f, 1.25f);
                     ++n;
                 }
         device->EndScene();

@@ -52,7 +52,10 @@ void put_u32(Bytes& bytes, size_t at, uint32_t value)
 
 void append(Bytes& bytes, const Bytes& more)
 {
-    bytes.insert(bytes.end(), more.begin(), more.end());
+    // Not vector::insert: GCC 12 at -O3 reports a false array-bounds overflow inside it.
+    const size_t old_size = bytes.size();
+    bytes.resize(old_size + more.size());
+    std::copy(more.begin(), more.end(), bytes.begin() + old_size);
 }
 
 Bytes u16s(std::initializer_list<uint32_t> values)

@@ -730,6 +730,12 @@ bool Device::resolve_pipeline()
         p.mag_filter = sampler[D3DSAMP_MAGFILTER] == D3DTEXF_LINEAR ? Filter::linear : Filter::point;
         p.min_filter = sampler[D3DSAMP_MINFILTER] == D3DTEXF_LINEAR ? Filter::linear : Filter::point;
     }
+    // The back buffer and viewport change only with the states (configure resets them), so the
+    // rasteriser keeps its kernels until the next change.
+    target_ = {colour_.data(), has_depth_ ? depth_.data() : nullptr, static_cast<int>(width_),
+               static_cast<int>(height_), static_cast<int>(viewport_.X), static_cast<int>(viewport_.Y),
+               static_cast<int>(viewport_.Width), static_cast<int>(viewport_.Height), viewport_.MinZ, viewport_.MaxZ};
+    rasteriser_.begin(pipeline_, target_);
     pipeline_drawable_ = true;
     return true;
 }
@@ -834,10 +840,6 @@ HRESULT Device::draw(D3DPRIMITIVETYPE type, int base_vertex, UINT min_vertex, UI
         v.a = static_cast<float>(colour >> 24);
     }
 
-    target_ = {colour_.data(), has_depth_ ? depth_.data() : nullptr, static_cast<int>(width_),
-               static_cast<int>(height_), static_cast<int>(viewport_.X), static_cast<int>(viewport_.Y),
-               static_cast<int>(viewport_.Width), static_cast<int>(viewport_.Height), viewport_.MinZ, viewport_.MaxZ};
-    rasteriser_.begin(pipeline_, target_);
     for (UINT prim = 0; prim < primitive_count; ++prim) {
         UINT i = prim * per_primitive;
         const Clip_Vertex& a = transformed_[index_at(i) - min_vertex];

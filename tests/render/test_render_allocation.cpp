@@ -1,0 +1,108 @@
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "render/render_fixture.h"
+
+// Counts every allocation of the test binary, so that a test can show a stretch of code allocates
+// nothing.
+namespace {
+std::atomic<long> allocations{0};
+}
+
+void* operator new(std::size_t size)
+{
+    ++allocations;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+// GCC takes the replacement pair for a mismatched new/free.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+#pragma GCC diagnostic pop
+
+namespace kavo_test {
+namespace {
+
+namespace test = kavo_platform::test;
+
+// Quads of two textures and no texture in every blend mode, and a line, each frame.
+class Drawing_Listener : public kavo::Frame_Listener {
+public:
+    Drawing_Listener(kavo::Render_System& render, kavo::Render_Texture* first, kavo::Render_Texture* second)
+        : render_(render)
+    {
+        kavo::Render_Texture* textures[3] = {first, second, nullptr};
+        for (int i = 0; i < 60; ++i) {
+            const float x = float(i * 37 % 700), y = float(i * 53 % 500);
+            quads_.push_back(make_quad(x, y, x + 64, y + 48, 0xF0FFD0A0u - i, textures[i % 3],
+                                       kavo::Render_Blend(i % 4)));
+        }
+        line_.blend = kavo::blend_alpha;
+        line_.vertices[0].x = 10;
+        line_.vertices[0].y = 20;
+        line_.vertices[1].x = 700;
+        line_.vertices[1].y = 400;
+    }
+
+    bool frame_started(const kavo::Frame_Event&) override { return true; }
+    bool frame_render_targets(const kavo::Frame_Event&) override
+    {
+        for (const kavo::Render_Quad& quad : quads_)
+            render_.draw_quad(&quad);
+        render_.draw_line(&line_);
+        return true;
+    }
+    bool frame_ended(const kavo::Frame_Event&) override { return true; }
+
+private:
+    kavo::Render_System& render_;
+    std::vector<kavo::Render_Quad> quads_;
+    kavo::Render_Line line_;
+};
+
+class Render_Allocation : public Render_Fixture, public ::testing::WithParamInterface<bool> {};
+
+// Textures decode and buffers grow in the first frame; after it, a frame through the root, the
+// render system and the device allocates nothing, with either filter.
+TEST_P(Render_Allocation, a_steady_state_frame_allocates_nothing)
+{
+    open();
+    test::journal_enable(device, false);
+    render->set_texture_filter(GetParam());
+    provider->files["a.bmp"] = bmp_file(64, 64, 0x336699);
+    provider->files["b.dds"] = dds_file(32, 32, 0x80FF8040u, true);
+    Drawing_Listener listener(*render, render->create_texture("a.bmp", "textures"),
+                              render->create_texture("b.dds", "textures"));
+    root->add_frame_listener(&listener);
+    auto frame = [&] {
+        test::advance_ms(1);
+        root->render_one_frame();
+    };
+    frame();
+    const int presented = test::present_count(device);
+    ASSERT_GT(presented, 0) << "the frame reached the device";
+
+    const long before = allocations.load();
+    frame();
+    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_EQ(test::present_count(device), presented + 1);
+    root->remove_frame_listener(&listener);
+}
+
+INSTANTIATE_TEST_SUITE_P(Filters, Render_Allocation, ::testing::Values(false, true));
+
+}
+}
