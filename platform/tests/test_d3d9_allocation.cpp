@@ -1,35 +1,5 @@
+#include "allocation_counter.h"
 #include "d3d9_fixture.h"
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-// Counts every allocation of the test binary, so a test can show a stretch of code allocates nothing.
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size)
-{
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-// GCC takes the replacement pair for a mismatched new/free.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace kavo_platform::tests {
 namespace {

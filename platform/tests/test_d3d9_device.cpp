@@ -332,6 +332,9 @@ TEST_F(D3d9_Test, PresentKeepsTheFrameAndBackBufferReadsBack)
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00123456, 1.0f, 0);
     const D3DRECT rect = {10, 20, 30, 40};
     device->Clear(1, &rect, D3DCLEAR_TARGET, 0x80654321, 1.0f, 0);
+    // Rectangles are clipped to the viewport: one beyond it or inverted clears nothing.
+    const D3DRECT clipped[] = {{790, 590, 900, 700}, {900, 10, 1000, 20}, {30, 10, 10, 20}, {-50, -50, -10, -10}};
+    EXPECT_EQ(device->Clear(4, clipped, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x00ABCDEF, 1.0f, 0), D3D_OK);
     ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000, 1.0f, 0);
     test::Frame presented = test::last_presented_frame(device);
@@ -341,6 +344,9 @@ TEST_F(D3d9_Test, PresentKeepsTheFrameAndBackBufferReadsBack)
     EXPECT_EQ(presented.at(10, 20), 0xFF654321u);
     EXPECT_EQ(presented.at(29, 39), 0xFF654321u);
     EXPECT_EQ(presented.at(30, 39), 0xFF123456u);
+    EXPECT_EQ(presented.at(799, 599), 0xFFABCDEFu);
+    EXPECT_EQ(presented.at(789, 599), 0xFF123456u);
+    EXPECT_EQ(presented.at(15, 15), 0xFF123456u);
     EXPECT_EQ(test::present_count(device), 1);
 
     IDirect3DSurface9* surface = nullptr;

@@ -16,8 +16,8 @@ namespace kavo_platform::test {
 KAVO_PLATFORM_API void lose_device(IDirect3DDevice9* device);
 KAVO_PLATFORM_API void make_device_resettable(IDirect3DDevice9* device);
 
-// The next `count` calls (count < 0: every call until reset_all) return hr instead of the device's own
-// answer, with no other effect.
+// The next `count` calls (count < 0: every call, until the result is set again) return hr instead of the
+// device's own answer, with no other effect.
 KAVO_PLATFORM_API void set_test_cooperative_result(IDirect3DDevice9* device, HRESULT hr, int count = 1);
 KAVO_PLATFORM_API void set_present_result(IDirect3DDevice9* device, HRESULT hr, int count = 1);
 KAVO_PLATFORM_API void set_reset_result(IDirect3DDevice9* device, HRESULT hr, int count = 1);

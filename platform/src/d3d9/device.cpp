@@ -6,6 +6,7 @@
 #include "d3d9/registry.h"
 #include "d3d9/surface.h"
 #include "d3d9/texture.h"
+#include "d3d9/unknown.h"
 
 #include <algorithm>
 #include <new>
@@ -108,6 +109,27 @@ T read(const uint8_t* p)
     return value;
 }
 
+// Where a state is kept; null for a type or unit out of range.
+template <size_t TYPES>
+DWORD* state_slot(DWORD (&states)[TYPES], DWORD type)
+{
+    return type < TYPES ? &states[type] : nullptr;
+}
+
+template <size_t UNITS, size_t TYPES>
+DWORD* state_slot(DWORD (&states)[UNITS][TYPES], DWORD unit, DWORD type)
+{
+    return unit < UNITS ? state_slot(states[unit], type) : nullptr;
+}
+
+HRESULT read_state(const DWORD* slot, DWORD* value)
+{
+    if (!slot || !value)
+        return D3DERR_INVALIDCALL;
+    *value = *slot;
+    return D3D_OK;
+}
+
 }
 
 Device::Device(Direct3D& owner, HWND focus_window) : owner_(owner), focus_window_(focus_window)
@@ -154,14 +176,16 @@ HRESULT Device::configure(const D3DPRESENT_PARAMETERS& parameters)
     if (parameters.EnableAutoDepthStencil && parameters.AutoDepthStencilFormat != D3DFMT_D16)
         return D3DERR_INVALIDCALL;
     size_t pixels = size_t(width) * height;
+    std::vector<uint32_t> colour;
+    std::vector<float> depth;
     try {
-        colour_.assign(pixels, 0xFF000000u);
-        depth_.assign(parameters.EnableAutoDepthStencil ? pixels : 0, 1.0f);
+        colour.assign(pixels, 0xFF000000u);
+        depth.assign(parameters.EnableAutoDepthStencil ? pixels : 0, 1.0f);
     } catch (const std::bad_alloc&) {
-        colour_.clear();
-        depth_.clear();
         return D3DERR_OUTOFVIDEOMEMORY;
     }
+    colour_.swap(colour);
+    depth_.swap(depth);
     unbind_all();
     parameters_ = parameters;
     width_ = width;
@@ -266,15 +290,7 @@ bool Device::default_pool_resources_alive() const
 
 HRESULT Device::QueryInterface(REFIID riid, void** object)
 {
-    if (!object)
-        return E_INVALIDARG;
-    if (riid != IID_IUnknown) {
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    AddRef();
-    *object = static_cast<IUnknown*>(this);
-    return S_OK;
+    return query_unknown(this, riid, object);
 }
 
 ULONG Device::AddRef()
@@ -487,6 +503,9 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
         y1 = std::max<LONG>(y1, viewport_.Y);
         x2 = std::min<LONG>(x2, viewport_.X + viewport_.Width);
         y2 = std::min<LONG>(y2, viewport_.Y + viewport_.Height);
+        // A rectangle outside the viewport, or inverted, clears nothing.
+        if (x1 >= x2)
+            return;
         for (LONG y = y1; y < y2; ++y) {
             size_t row = size_t(y) * width_;
             if (flags & D3DCLEAR_TARGET)
@@ -538,22 +557,24 @@ HRESULT Device::GetViewport(D3DVIEWPORT9* viewport)
     return D3D_OK;
 }
 
-HRESULT Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
+HRESULT Device::write_state(DWORD* slot, DWORD value)
 {
-    record("SetRenderState", state, value);
-    if (DWORD(state) >= RENDER_STATE_COUNT)
+    if (!slot)
         return D3DERR_INVALIDCALL;
-    render_states_[state] = value;
+    *slot = value;
     pipeline_dirty_ = true;
     return D3D_OK;
 }
 
+HRESULT Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
+{
+    record("SetRenderState", state, value);
+    return write_state(state_slot(render_states_, state), value);
+}
+
 HRESULT Device::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value)
 {
-    if (DWORD(state) >= RENDER_STATE_COUNT || !value)
-        return D3DERR_INVALIDCALL;
-    *value = render_states_[state];
-    return D3D_OK;
+    return read_state(state_slot(render_states_, state), value);
 }
 
 HRESULT Device::GetTexture(DWORD stage, IDirect3DBaseTexture9** texture)
@@ -585,38 +606,24 @@ HRESULT Device::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture)
 
 HRESULT Device::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value)
 {
-    if (stage >= STAGE_COUNT || DWORD(type) >= STAGE_STATE_COUNT || !value)
-        return D3DERR_INVALIDCALL;
-    *value = stage_states_[stage][type];
-    return D3D_OK;
+    return read_state(state_slot(stage_states_, stage, type), value);
 }
 
 HRESULT Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value)
 {
     record("SetTextureStageState", stage, type, value);
-    if (stage >= STAGE_COUNT || DWORD(type) >= STAGE_STATE_COUNT)
-        return D3DERR_INVALIDCALL;
-    stage_states_[stage][type] = value;
-    pipeline_dirty_ = true;
-    return D3D_OK;
+    return write_state(state_slot(stage_states_, stage, type), value);
 }
 
 HRESULT Device::GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value)
 {
-    if (sampler >= SAMPLER_COUNT || DWORD(type) >= SAMPLER_STATE_COUNT || !value)
-        return D3DERR_INVALIDCALL;
-    *value = sampler_states_[sampler][type];
-    return D3D_OK;
+    return read_state(state_slot(sampler_states_, sampler, type), value);
 }
 
 HRESULT Device::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value)
 {
     record("SetSamplerState", sampler, type, value);
-    if (sampler >= SAMPLER_COUNT || DWORD(type) >= SAMPLER_STATE_COUNT)
-        return D3DERR_INVALIDCALL;
-    sampler_states_[sampler][type] = value;
-    pipeline_dirty_ = true;
-    return D3D_OK;
+    return write_state(state_slot(sampler_states_, sampler, type), value);
 }
 
 HRESULT Device::SetFVF(DWORD fvf)

@@ -119,6 +119,8 @@ private:
 
     void poll_focus();
     void set_default_states();
+    // Stores a state found by state_slot; a null slot is an invalid call.
+    HRESULT write_state(DWORD* slot, DWORD value);
     void unbind_all();
     void destroy_if_unused();
     bool default_pool_resources_alive() const;

@@ -3,6 +3,7 @@
 #include "core/video_bridge.h"
 #include "d3d9/device.h"
 #include "d3d9/registry.h"
+#include "d3d9/unknown.h"
 
 namespace kavo_platform::d3d9 {
 
@@ -18,15 +19,7 @@ Direct3D::~Direct3D()
 
 HRESULT Direct3D::QueryInterface(REFIID riid, void** object)
 {
-    if (!object)
-        return E_INVALIDARG;
-    if (riid != IID_IUnknown) {
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    AddRef();
-    *object = static_cast<IUnknown*>(this);
-    return S_OK;
+    return query_unknown(this, riid, object);
 }
 
 ULONG Direct3D::AddRef()

@@ -59,22 +59,8 @@ inline uint32_t div255(uint32_t x)
     return (x + 127) / 255;
 }
 
-inline bool compare(Compare func, float value, float reference)
-{
-    switch (func) {
-    case Compare::never: return false;
-    case Compare::less: return value < reference;
-    case Compare::equal: return value == reference;
-    case Compare::less_equal: return value <= reference;
-    case Compare::greater: return value > reference;
-    case Compare::not_equal: return value != reference;
-    case Compare::greater_equal: return value >= reference;
-    case Compare::always: return true;
-    }
-    return false;
-}
-
-inline bool compare(Compare func, uint32_t value, uint32_t reference)
+template <class T>
+inline bool compare(Compare func, T value, T reference)
 {
     switch (func) {
     case Compare::never: return false;

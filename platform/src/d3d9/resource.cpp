@@ -33,6 +33,18 @@ ULONG Resource_Base::release()
     return left;
 }
 
+bool lock_offset(const RECT* rect, UINT width, UINT height, size_t* offset)
+{
+    *offset = 0;
+    if (!rect)
+        return true;
+    if (rect->left < 0 || rect->top < 0 || rect->left >= rect->right || rect->top >= rect->bottom ||
+        UINT(rect->right) > width || UINT(rect->bottom) > height)
+        return false;
+    *offset = size_t(rect->top) * width + size_t(rect->left);
+    return true;
+}
+
 HRESULT Resource_Base::get_device(IDirect3DDevice9** device)
 {
     if (!device)

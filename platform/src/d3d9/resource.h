@@ -3,6 +3,10 @@
 
 #include <d3d9.h>
 
+#include <cstddef>
+
+#include "d3d9/unknown.h"
+
 namespace kavo_platform::d3d9 {
 
 class Device;
@@ -40,6 +44,10 @@ private:
     ULONG bindings_ = 0;
 };
 
+// The pixel offset of a lock rectangle's top-left corner in a width x height level (0 for the whole
+// level, rect null); false for a rectangle that is empty or reaches outside the level.
+bool lock_offset(const RECT* rect, UINT width, UINT height, size_t* offset);
+
 // The IUnknown and IDirect3DResource9 part shared by every resource interface.
 template <class Interface>
 class Resource : public Interface, public Resource_Base {
@@ -48,15 +56,7 @@ public:
 
     HRESULT QueryInterface(REFIID riid, void** object) override
     {
-        if (!object)
-            return E_INVALIDARG;
-        if (riid != IID_IUnknown) {
-            *object = nullptr;
-            return E_NOINTERFACE;
-        }
-        add_ref();
-        *object = static_cast<IUnknown*>(this);
-        return S_OK;
+        return query_unknown(static_cast<IUnknown*>(this), riid, object);
     }
     ULONG AddRef() override { return add_ref(); }
     ULONG Release() override { return release(); }

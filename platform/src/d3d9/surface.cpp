@@ -19,13 +19,9 @@ HRESULT Back_Buffer_Surface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, 
         return D3DERR_INVALIDCALL;
     UINT width = device().back_buffer_width();
     UINT height = device().back_buffer_height();
-    size_t offset = 0;
-    if (rect) {
-        if (rect->left < 0 || rect->top < 0 || rect->left >= rect->right || rect->top >= rect->bottom ||
-            UINT(rect->right) > width || UINT(rect->bottom) > height)
-            return D3DERR_INVALIDCALL;
-        offset = size_t(rect->top) * width + size_t(rect->left);
-    }
+    size_t offset;
+    if (!lock_offset(rect, width, height, &offset))
+        return D3DERR_INVALIDCALL;
     locked_ = true;
     locked->Pitch = static_cast<int>(width * 4);
     locked->pBits = device().back_buffer_pixels() + offset;

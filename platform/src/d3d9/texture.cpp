@@ -4,13 +4,9 @@
 
 namespace kavo_platform::d3d9 {
 
-Texture::Texture(Device& device, UINT width, UINT height, D3DFORMAT format, D3DPOOL pool)
-    : Resource(device, D3DRTYPE_TEXTURE, pool), width_(width), height_(height), format_(format),
-      texels_(size_t(width) * height)
-{
-}
+namespace {
 
-bool Texture::has_alpha(D3DFORMAT format)
+bool has_alpha(D3DFORMAT format)
 {
     switch (format) {
     case D3DFMT_X8R8G8B8:
@@ -22,6 +18,14 @@ bool Texture::has_alpha(D3DFORMAT format)
     default:
         return true;
     }
+}
+
+}
+
+Texture::Texture(Device& device, UINT width, UINT height, D3DFORMAT format, D3DPOOL pool)
+    : Resource(device, D3DRTYPE_TEXTURE, pool), width_(width), height_(height), format_(format),
+      texels_(size_t(width) * height)
+{
 }
 
 HRESULT Texture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc)
@@ -39,13 +43,9 @@ HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, 
     // Only the 32-bit formats expose their storage as it is.
     if (level != 0 || !locked || locked_ || (format_ != D3DFMT_A8R8G8B8 && format_ != D3DFMT_X8R8G8B8))
         return D3DERR_INVALIDCALL;
-    size_t offset = 0;
-    if (rect) {
-        if (rect->left < 0 || rect->top < 0 || rect->left >= rect->right || rect->top >= rect->bottom ||
-            UINT(rect->right) > width_ || UINT(rect->bottom) > height_)
-            return D3DERR_INVALIDCALL;
-        offset = size_t(rect->top) * width_ + size_t(rect->left);
-    }
+    size_t offset;
+    if (!lock_offset(rect, width_, height_, &offset))
+        return D3DERR_INVALIDCALL;
     locked_ = true;
     locked->Pitch = static_cast<int>(width_ * 4);
     locked->pBits = texels_.data() + offset;

@@ -21,10 +21,7 @@ public:
     HRESULT UnlockRect(UINT level) override;
 
     uint32_t* texels() { return texels_.data(); }
-    D3DFORMAT format() const { return format_; }
     Texture_View view() const;
-
-    static bool has_alpha(D3DFORMAT format);
 
 private:
     UINT width_;
