@@ -12,6 +12,7 @@
 #include <kavo/kavorendertexture.h>
 #include <kavo/kavoroot.h>
 
+#include "support/image_files.h"
 #include "support/test_render_system.h"
 
 namespace kavo_test {
@@ -90,8 +91,6 @@ XY xy(const kavo::Point& p);
 // Left, top, right, bottom.
 Edges edges(const kavo::Rect& r);
 
-// A 24-bit bottom-up BMP file; `rgb` holds the pixels row by row from the top.
-std::vector<unsigned char> bmp_file(int width, int height, const std::vector<uint32_t>& rgb);
 
 }
 

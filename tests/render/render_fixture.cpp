@@ -125,31 +125,6 @@ void put_u32(std::vector<unsigned char>& out, size_t at, uint32_t value)
 
 }
 
-std::vector<unsigned char> bmp_file(int width, int height, uint32_t rgb)
-{
-    const size_t header = 54;
-    const size_t stride = (size_t(width) * 3 + 3) / 4 * 4;
-    std::vector<unsigned char> file(header + stride * height);
-    file[0] = 'B';
-    file[1] = 'M';
-    put_u32(file, 2, static_cast<uint32_t>(file.size()));
-    put_u32(file, 10, header);
-    put_u32(file, 14, 40);
-    put_u32(file, 18, width);
-    put_u32(file, 22, height);
-    put_u16(file, 26, 1);
-    put_u16(file, 28, 24);
-    put_u32(file, 34, static_cast<uint32_t>(stride * height));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            unsigned char* texel = &file[header + y * stride + x * 3];
-            texel[0] = static_cast<unsigned char>(rgb);
-            texel[1] = static_cast<unsigned char>(rgb >> 8);
-            texel[2] = static_cast<unsigned char>(rgb >> 16);
-        }
-    return file;
-}
-
 std::vector<unsigned char> dds_file(int width, int height, uint32_t argb, bool with_alpha)
 {
     const size_t header = 128;

@@ -14,6 +14,7 @@
 
 #include "rendermodules/kavorendersystemd3d9.h"
 #include "rendermodules/kavorendertextured3d9.h"
+#include "support/image_files.h"
 #include "rendermodules/kavorenderwindowd3d9.h"
 
 namespace kavo_test {
@@ -60,8 +61,6 @@ protected:
 kavo::Render_Quad make_quad(float left, float top, float right, float bottom, uint32_t color,
                             kavo::Render_Texture* texture = nullptr, kavo::Render_Blend blend = kavo::blend_alpha);
 
-// A 24-bit bottom-up BMP file of one colour (RGB of the ARGB value).
-std::vector<unsigned char> bmp_file(int width, int height, uint32_t rgb);
 // An uncompressed DDS file of one colour: A8R8G8B8 with alpha, else X8R8G8B8.
 std::vector<unsigned char> dds_file(int width, int height, uint32_t argb, bool with_alpha);
 
