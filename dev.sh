@@ -78,7 +78,6 @@ case "${1:-}" in
         if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
             "$here/build/examples/kavo_demo" "${@:2}"
         else
-            echo "no display: running headless"
             KAVO_PLATFORM_VIDEO=headless "$here/build/examples/kavo_demo" "${@:2}"
         fi
         ;;

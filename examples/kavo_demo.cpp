@@ -184,7 +184,6 @@ int main(int argc, char** argv)
         root.restore_config();
         root.initialise("kavo demo");
         if (headless()) {
-            std::printf("no display: running headless, frames go to %s/\n", options.frames_dir.c_str());
             std::error_code error;
             std::filesystem::create_directories(options.frames_dir, error);
             if (error) {
@@ -192,6 +191,8 @@ int main(int argc, char** argv)
                              error.message().c_str());
                 return 1;
             }
+            std::printf("no display: running headless, frames go to %s/\n",
+                        std::filesystem::absolute(options.frames_dir).c_str());
         }
 
         Resource_Group_Manager* groups = Resource_Group_Manager::singleton();
