@@ -100,9 +100,7 @@ public:
         write("bench.font", font_file());
 
         root_ = new kavo::Root;
-        delete root_->render_system();
-        render = new kavo::Render_System_D3d9;
-        root_->set_render_system(render);
+        render = static_cast<kavo::Render_System_D3d9*>(root_->render_system());
         root_->initialise("bench");
         kavo::Resource_Group_Manager* groups = kavo::Resource_Group_Manager::singleton();
         groups->declare_resource_group(GROUP, directory_);

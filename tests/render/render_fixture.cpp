@@ -40,9 +40,7 @@ void Render_Fixture::SetUp()
     test::reset_all();
     test::use_manual_clock(1000);
     root = new kavo::Root;
-    delete root->render_system();
-    render = new kavo::Render_System_D3d9;
-    root->set_render_system(render);
+    render = static_cast<kavo::Render_System_D3d9*>(root->render_system());
     delete root->resource_provider();
     provider = new Memory_Provider;
     root->set_resource_provider(provider);
