@@ -279,4 +279,6 @@ KAVO_PLATFORM_API FARPROC GetProcAddress(HMODULE module, LPCSTR name);
 }
 #endif
 
+#include <mmsystem.h>
+
 #endif

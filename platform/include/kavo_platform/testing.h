@@ -15,7 +15,8 @@ namespace kavo_platform::test {
 
 // Returns every subsystem to its start-up state: no windows, classes or messages; real clock; headless
 // video on a 1920x1080 X8R8G8B8 desktop; cursor at (0, 0) and shown; keys up; logs cleared; every
-// library and export present.
+// library and export present; pulled audio with every voice stopped, no FMOD sample, the mixer present
+// at 65535 (audio objects a caller still holds stay valid).
 KAVO_PLATFORM_API void reset_all();
 
 // Video backend. Chosen at the first window-manager use from KAVO_PLATFORM_VIDEO=headless|sdl, else sdl
@@ -89,6 +90,7 @@ KAVO_PLATFORM_API std::vector<HWND> z_order();
 
 }
 
+#include <kavo_platform/testing_audio.h>
 #include <kavo_platform/testing_d3d.h>
 
 #endif

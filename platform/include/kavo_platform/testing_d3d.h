@@ -24,7 +24,8 @@ KAVO_PLATFORM_API void set_reset_result(IDirect3DDevice9* device, HRESULT hr, in
 
 // The next call of the named function fails with hr ("Direct3DCreate9" returns NULL). Names:
 // "Direct3DCreate9", "GetAdapterDisplayMode", "CreateDevice", "CreateVertexBuffer", "CreateIndexBuffer",
-// "CreateTexture", "IndexBuffer::Lock", "VertexBuffer::Lock", "GetLevelDesc". False for any other name.
+// "CreateTexture", "IndexBuffer::Lock", "VertexBuffer::Lock", "GetLevelDesc", and DirectSound's
+// "CreateSoundBuffer", "DuplicateSoundBuffer", "Lock" (a sound buffer's) and "Play". False for any other name.
 KAVO_PLATFORM_API bool fail_next(const char* name, HRESULT hr);
 
 // The texture loader refuses to create textures of this format (D3DERR_NOTAVAILABLE). The format is
