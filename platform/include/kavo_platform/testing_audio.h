@@ -27,6 +27,8 @@ constexpr uint32_t AUDIO_CHANNELS = 2;
 // Mixes the next `frames` frames and returns them interleaved (left, right) at 44,100 Hz, advancing
 // every voice. Pulled backend only; empty on sdl.
 KAVO_PLATFORM_API std::vector<int16_t> audio_render(uint32_t frames);
+// The same into 2 * frames values at out, allocating nothing; false (out untouched) on sdl.
+KAVO_PLATFORM_API bool audio_render_to(int16_t* out, uint32_t frames);
 // Writes interleaved 16-bit stereo at 44,100 Hz as a PCM WAV file.
 KAVO_PLATFORM_API bool write_wav(const std::string& path, const std::vector<int16_t>& stereo);
 // Voices currently playing (DirectSound buffers and FMOD channels together), paused ones included.
@@ -64,8 +66,9 @@ struct Fmod_Init_Args {
     int calls = 0;
 };
 KAVO_PLATFORM_API Fmod_Init_Args fmod_init_args();
-// Every FSOUND_* call in order, as "FSOUND_SetVolume(3, 128)" (samples are written as their slot index,
-// NULL as -1); FSOUND_Get* getters are not logged.
+// The FMOD call log, off by default: every FSOUND_* call but the getters, in order, as
+// "FSOUND_SetVolume(3, 128)", a sample written as its slot index (-1 for NULL or a freed sample).
+KAVO_PLATFORM_API void fmod_log_enable(bool on);
 KAVO_PLATFORM_API std::vector<std::string> fmod_call_log();
 KAVO_PLATFORM_API void clear_fmod_call_log();
 
