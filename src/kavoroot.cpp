@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <kavo/kavoerror.h>
+#include <kavo/kavofmodmusicmanager.h>
 #include <kavo/kavofontmanager.h>
 #include <kavo/kavoimagesetmanager.h>
 #include <kavo/kavomousecursor.h>
@@ -20,6 +21,7 @@
 #include "kavoconfigxmlhandler.h"
 #include "rendermodules/kavorendersystemd3d9.h"
 #include "resourceprovider/kavodefualtresourceprovider.h"
+#include "soundmodules/kavodsoundmanager.h"
 #include "xmlparsermodules/kavotinyxmlparser.h"
 
 namespace kavo {
@@ -55,6 +57,8 @@ Root::Root(const std::string& config_file)
     xml_parser_ = new Tinyxml_Parser();
     resource_provider_ = new Default_Resource_Provider();
     render_system_ = new Render_System_D3d9();
+    sound_manager_ = new DSound_Manager();
+    music_manager_ = new Fmod_Music_Manager();
     imageset_manager_ = new Imageset_Manager();
     font_manager_ = new Font_Manager();
     resource_group_manager_ = new Resource_Group_Manager();
@@ -62,6 +66,8 @@ Root::Root(const std::string& config_file)
     mouse_cursor_ = new Mouse_Cursor();
     resource_group_manager_->register_resource_manager("ImagesetManager", imageset_manager_);
     resource_group_manager_->register_resource_manager("FontManagerManager", font_manager_);
+    resource_group_manager_->register_resource_manager("SoundManager", sound_manager_);
+    resource_group_manager_->register_resource_manager("MusicManager", music_manager_);
 }
 
 Root::~Root() { destroy(); }
