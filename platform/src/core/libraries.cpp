@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include <dsound.h>
+
 #include "core/handles.h"
 #include "core/reset_registry.h"
 #include "kavo_platform/testing.h"
@@ -27,9 +29,20 @@ struct Library_Table {
     std::set<std::pair<std::string, std::string>> hidden_exports;
 };
 
+void add_export(Library_Table& libraries, const std::string& library, const char* name, FARPROC function);
+
+Library_Table builtin_libraries()
+{
+    Library_Table libraries;
+    // Through void (*)(): the one function-pointer cast that warns about no signature.
+    add_export(libraries, "dsound.dll", "DirectSoundCreate",
+               reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&DirectSoundCreate)));
+    return libraries;
+}
+
 Library_Table& table()
 {
-    static Library_Table libraries;
+    static Library_Table libraries = builtin_libraries();
     return libraries;
 }
 
@@ -59,6 +72,14 @@ std::map<std::string, Library>::iterator library_of(HMODULE module)
                         [module](const auto& entry) { return entry.second.loaded && entry.second.handle == module; });
 }
 
+void add_export(Library_Table& libraries, const std::string& library, const char* name, FARPROC function)
+{
+    Library& entry = libraries.libraries[library];
+    if (!entry.handle)
+        entry.handle = allocate<HMODULE>();
+    entry.exports[name] = function;
+}
+
 void reset()
 {
     Library_Table& libraries = table();
@@ -74,10 +95,7 @@ const Reset_Registration registration{&reset};
 
 void register_builtin_export(const char* library, const char* name, FARPROC function)
 {
-    Library& entry = table().libraries[module_name(library)];
-    if (!entry.handle)
-        entry.handle = allocate<HMODULE>();
-    entry.exports[name] = function;
+    add_export(table(), module_name(library), name, function);
 }
 
 }

@@ -3,6 +3,7 @@
 #include "d3d9/device.h"
 #include "d3d9/registry.h"
 #include "d3dx9/image_codec.h"
+#include "dsound/dsound_state.h"
 
 namespace kavo_platform::test {
 
@@ -43,7 +44,7 @@ void set_reset_result(IDirect3DDevice9* device, HRESULT hr, int count)
 
 bool fail_next(const char* name, HRESULT hr)
 {
-    return name && d3d9::inject_failure(name, hr);
+    return name && (d3d9::inject_failure(name, hr) || dsound::inject_failure(name, hr));
 }
 
 void reject_texture_format(D3DFORMAT format)

@@ -1,0 +1,124 @@
+#include "audio/audio_core.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "audio/pulled_backend.h"
+#include "audio/sdl_audio_backend.h"
+#include "core/reset_registry.h"
+
+namespace kavo_platform::audio {
+
+namespace {
+
+struct Core {
+    std::mutex mutex;
+    Mixer mixer;
+    std::unique_ptr<Output_Backend> backend;
+};
+
+Core& core()
+{
+    static Core instance;
+    return instance;
+}
+
+void report_unknown_value(const char* variable, const char* value, const char* accepted)
+{
+    static bool told = false;
+    if (told)
+        return;
+    told = true;
+    std::fprintf(stderr, "kavo_platform: %s=%s is not known (accepted: %s)\n", variable, value, accepted);
+}
+
+// Swaps the backend outside the lock: an SDL device closes only once its callback has returned.
+void install(std::unique_ptr<Output_Backend> backend)
+{
+    std::unique_ptr<Output_Backend> old = std::move(core().backend);
+    old.reset();
+    core().backend = std::move(backend);
+}
+
+bool install_sdl(bool report)
+{
+    install(nullptr);
+    std::unique_ptr<Output_Backend> sdl = Sdl_Audio_Backend::create(report);
+    const bool opened = sdl != nullptr;
+    install(opened ? std::move(sdl) : std::make_unique<Pulled_Backend>());
+    return opened;
+}
+
+void choose_default_backend()
+{
+    const char* requested = std::getenv("KAVO_PLATFORM_AUDIO");
+    if (requested && std::strcmp(requested, "pulled") == 0) {
+        install(std::make_unique<Pulled_Backend>());
+        return;
+    }
+    const bool asked_sdl = requested && std::strcmp(requested, "sdl") == 0;
+    if (requested && !asked_sdl)
+        report_unknown_value("KAVO_PLATFORM_AUDIO", requested, "pulled, sdl");
+    install_sdl(asked_sdl);
+}
+
+void reset()
+{
+    install(std::make_unique<Pulled_Backend>());
+    const auto guard = lock();
+    for (Voice* voice : core().mixer.voices()) {
+        voice->playing = false;
+        voice->paused = false;
+        voice->position = 0;
+    }
+}
+
+const core::Reset_Registration registration{&reset};
+
+}
+
+std::unique_lock<std::mutex> lock()
+{
+    return std::unique_lock<std::mutex>(core().mutex);
+}
+
+Mixer& mixer()
+{
+    return core().mixer;
+}
+
+void mix(int16_t* out, uint32_t frames)
+{
+    const auto guard = lock();
+    core().mixer.mix(out, frames);
+}
+
+void ensure_backend()
+{
+    if (!core().backend)
+        choose_default_backend();
+}
+
+bool select_backend(test::Audio_Backend kind)
+{
+    if (kind == test::Audio_Backend::sdl)
+        return install_sdl(false);
+    install(std::make_unique<Pulled_Backend>());
+    return true;
+}
+
+test::Audio_Backend backend_kind()
+{
+    ensure_backend();
+    return core().backend->kind();
+}
+
+bool render(int16_t* out, uint32_t frames)
+{
+    ensure_backend();
+    return core().backend->render(out, frames);
+}
+
+}
