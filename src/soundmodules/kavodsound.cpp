@@ -115,8 +115,14 @@ bool DSound::decode_ogg(OggVorbis_File& vorbis)
     return left == 0;
 }
 
-// The byte size is computed in 64 bits: a stream of unknown length, or one too long for a DirectSound
-// buffer, gets no buffer.
+bool DSound::buffer_bytes(int64_t samples, int block_align, uint32_t* bytes)
+{
+    if (samples <= 0 || block_align <= 0 || samples > int64_t(DSBSIZE_MAX) / block_align)
+        return false;
+    *bytes = uint32_t(samples * block_align);
+    return true;
+}
+
 bool DSound::create_buffer(const vorbis_info& info, ogg_int64_t samples)
 {
     IDirectSound* direct_sound = manager_ ? manager_->get_direct_sound() : nullptr;
@@ -124,9 +130,10 @@ bool DSound::create_buffer(const vorbis_info& info, ogg_int64_t samples)
         int64_t(info.rate) > int64_t(UINT32_MAX / 4))
         return false;
     const int block_align = info.channels * BITS_PER_SAMPLE / 8;
-    if (samples <= 0 || samples > int64_t(DSBSIZE_MAX) / block_align)
+    uint32_t bytes = 0;
+    if (!buffer_bytes(samples, block_align, &bytes))
         return false;
-    size_ = unsigned(samples * block_align);
+    size_ = bytes;
 
     WAVEFORMATEX format = {};
     format.wFormatTag = WAVE_FORMAT_PCM;

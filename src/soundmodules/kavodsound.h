@@ -1,6 +1,7 @@
 #ifndef KAVO_DSOUND_H
 #define KAVO_DSOUND_H
 
+#include <cstdint>
 #include <string>
 
 #include <dsound.h>
@@ -35,6 +36,10 @@ public:
     void set_pan(int pan) override;
 
     IDirectSoundBuffer* get_sound_buffer() const { return sound_buffer_; }
+
+    // The byte size of a stream of samples (per channel) in frames of block_align bytes, computed in
+    // 64 bits; false for an unknown or empty length and for one no DirectSound buffer can hold.
+    static bool buffer_bytes(int64_t samples, int block_align, uint32_t* bytes);
 
 private:
     void load_sound(const std::string& filename, const std::string& group);

@@ -34,6 +34,8 @@ public:
 
     void apply_volume();
     void apply_pan();
+    // The duplicate this copy plays.
+    IDirectSoundBuffer* get_sound_buffer() const { return sound_buffer_; }
 
 private:
     bool played_;

@@ -1,0 +1,160 @@
+#include "sound/sound_fixture.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include <kavo/kavofmodmusicmanager.h>
+#include <kavo/kavoresourcegroupmanager.h>
+
+#include "soundmodules/kavodsound.h"
+#include "soundmodules/kavodsoundinstance.h"
+#include "soundmodules/kavodsoundmanager.h"
+#include "soundmodules/kavofmodmusic.h"
+
+namespace kavo_test {
+
+const char* const Sound_Fixture::GROUP = "sounds";
+
+void Sound_Fixture::SetUp()
+{
+    Root_Fixture::SetUp();
+    ASSERT_TRUE(kavo_platform::test::set_audio_backend(kavo_platform::test::Audio_Backend::pulled));
+    char pattern[] = "/tmp/kavo_sound_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    directory = pattern;
+}
+
+// Groups are destroyed first: the managers unload their resources when they go but delete none.
+void Sound_Fixture::TearDown()
+{
+    if (root) {
+        root->sound_manager()->destroy_all_resource();
+        root->music_manager()->destroy_all_resource();
+    }
+    Root_Fixture::TearDown();
+    std::filesystem::remove_all(directory);
+}
+
+kavo::DSound_Manager* Sound_Fixture::sounds() const
+{
+    return static_cast<kavo::DSound_Manager*>(root->sound_manager());
+}
+
+kavo::Fmod_Music_Manager* Sound_Fixture::music() const
+{
+    return static_cast<kavo::Fmod_Music_Manager*>(root->music_manager());
+}
+
+void Sound_Fixture::write_file(const std::string& name, const std::string& contents) const
+{
+    std::ofstream(directory + "/" + name, std::ios::binary) << contents;
+}
+
+void Sound_Fixture::write_file(const std::string& name, const std::vector<unsigned char>& contents) const
+{
+    std::ofstream(directory + "/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(contents.data()), std::streamsize(contents.size()));
+}
+
+void Sound_Fixture::copy_data_file(const std::string& name) const
+{
+    std::filesystem::copy_file(std::string(KAVO_TEST_DATA_DIR) + "/sound/" + name, directory + "/" + name,
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
+void Sound_Fixture::write_sound(const std::string& file, const std::string& name, const std::string& soundfile) const
+{
+    write_file(file, "<Sounds><Sound Name=\"" + name + "\" Soundfile=\"" + soundfile + "\"/></Sounds>");
+}
+
+void Sound_Fixture::write_music(const std::string& file, const std::string& name, const std::string& musicfile) const
+{
+    write_file(file, "<Music Name=\"" + name + "\" Musicfile=\"" + musicfile + "\"/>");
+}
+
+void Sound_Fixture::initialise_group() const
+{
+    kavo::Resource_Group_Manager* groups = kavo::Resource_Group_Manager::singleton();
+    groups->declare_resource_group(GROUP, directory);
+    groups->initialise_resource_group(GROUP);
+}
+
+void Sound_Fixture::load_group() const { kavo::Resource_Group_Manager::singleton()->load_resource_group(GROUP); }
+
+kavo::DSound* Sound_Fixture::sound(const std::string& name) const
+{
+    return static_cast<kavo::DSound*>(sounds()->get_resource(name));
+}
+
+kavo::Fmod_Music* Sound_Fixture::track(const std::string& name) const
+{
+    return static_cast<kavo::Fmod_Music*>(music()->get_music(name));
+}
+
+kavo::DSound_Instance* Sound_Fixture::channel(const std::string& name) const
+{
+    return static_cast<kavo::DSound_Instance*>(sounds()->sound_instance(name));
+}
+
+std::vector<int16_t> side(const Stereo& stereo, int which)
+{
+    std::vector<int16_t> samples;
+    for (size_t i = size_t(which); i < stereo.size(); i += 2)
+        samples.push_back(stereo[i]);
+    return samples;
+}
+
+int peak(const std::vector<int16_t>& samples)
+{
+    int largest = 0;
+    for (int16_t sample : samples)
+        largest = std::max(largest, std::abs(int(sample)));
+    return largest;
+}
+
+namespace {
+
+void put(std::vector<unsigned char>& bytes, uint32_t value, int size)
+{
+    for (int i = 0; i < size; ++i)
+        bytes.push_back(static_cast<unsigned char>(value >> (8 * i)));
+}
+
+}
+
+std::vector<unsigned char> wav_file(const std::vector<int16_t>& samples, int channels, uint32_t rate)
+{
+    const uint32_t data_bytes = uint32_t(samples.size() * 2);
+    std::vector<unsigned char> bytes;
+    const char* riff = "RIFF";
+    bytes.insert(bytes.end(), riff, riff + 4);
+    put(bytes, 36 + data_bytes, 4);
+    const char* wave = "WAVEfmt ";
+    bytes.insert(bytes.end(), wave, wave + 8);
+    put(bytes, 16, 4);
+    put(bytes, 1, 2);
+    put(bytes, uint32_t(channels), 2);
+    put(bytes, rate, 4);
+    put(bytes, rate * uint32_t(channels) * 2, 4);
+    put(bytes, uint32_t(channels) * 2, 2);
+    put(bytes, 16, 2);
+    const char* data = "data";
+    bytes.insert(bytes.end(), data, data + 4);
+    put(bytes, data_bytes, 4);
+    for (int16_t sample : samples)
+        put(bytes, uint16_t(sample), 2);
+    return bytes;
+}
+
+std::vector<int16_t> sine(size_t frames, int amplitude, double period)
+{
+    std::vector<int16_t> samples(frames);
+    for (size_t i = 0; i < frames; ++i)
+        samples[i] = int16_t(std::lround(amplitude * std::sin(2 * M_PI * double(i) / period)));
+    return samples;
+}
+
+}

@@ -1,0 +1,78 @@
+#ifndef KAVO_TESTS_SOUND_SOUND_FIXTURE_H
+#define KAVO_TESTS_SOUND_SOUND_FIXTURE_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/root_fixture.h"
+
+namespace kavo {
+class DSound;
+class DSound_Instance;
+class DSound_Manager;
+class Fmod_Music;
+class Fmod_Music_Manager;
+}
+
+namespace kavo_test {
+
+// A real root on the headless platform, pulled audio and a manual clock, with a fresh temporary
+// directory for the files of the resource group GROUP.
+class Sound_Fixture : public Root_Fixture {
+protected:
+    static const char* const GROUP;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    kavo::DSound_Manager* sounds() const;
+    kavo::Fmod_Music_Manager* music() const;
+
+    void write_file(const std::string& name, const std::string& contents) const;
+    void write_file(const std::string& name, const std::vector<unsigned char>& contents) const;
+    // Copies a file of the test data directory into the group's directory.
+    void copy_data_file(const std::string& name) const;
+    // A "*.sound" description of one sound.
+    void write_sound(const std::string& file, const std::string& name, const std::string& soundfile) const;
+    // A "*.music" description of one track.
+    void write_music(const std::string& file, const std::string& name, const std::string& musicfile) const;
+    // Declares and initialises GROUP over the directory.
+    void initialise_group() const;
+    void load_group() const;
+
+    kavo::DSound* sound(const std::string& name) const;
+    kavo::Fmod_Music* track(const std::string& name) const;
+    // A new channel of the named sound.
+    kavo::DSound_Instance* channel(const std::string& name) const;
+
+    std::string directory;
+};
+
+// The message of the error that the call throws, or "" when it throws none.
+template <typename Call> std::string error_of(Call call)
+{
+    try {
+        call();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "";
+}
+
+// Interleaved 16-bit stereo frames.
+typedef std::vector<int16_t> Stereo;
+
+// One side (0 left, 1 right) of interleaved stereo.
+std::vector<int16_t> side(const Stereo& stereo, int which);
+// The largest absolute sample.
+int peak(const std::vector<int16_t>& samples);
+
+// A PCM WAV file of 16-bit samples (interleaved when stereo).
+std::vector<unsigned char> wav_file(const std::vector<int16_t>& samples, int channels, uint32_t rate);
+// A sine of the amplitude and period (in frames), as 16-bit samples.
+std::vector<int16_t> sine(size_t frames, int amplitude, double period);
+
+}
+
+#endif
