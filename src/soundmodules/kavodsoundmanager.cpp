@@ -116,7 +116,14 @@ DSound_Manager::DSound_Manager()
         create(nullptr, &direct_sound_, nullptr);
 }
 
-DSound_Manager::~DSound_Manager() { release_channels(); }
+// Channels go first, then the sounds they copy, then the device that made both.
+DSound_Manager::~DSound_Manager()
+{
+    release_channels();
+    unload_all_resource();
+    if (direct_sound_)
+        direct_sound_->Release();
+}
 
 Resource* DSound_Manager::create_resource_impl(const std::string& name, const std::string& group)
 {

@@ -20,7 +20,7 @@ class DSound_Instance;
 class DSound_Manager : public Sound_Manager {
 public:
     DSound_Manager();
-    // Deletes the instances still in the slots before the sounds they copy are unloaded.
+    // Deletes the instances still in the slots, unloads the sounds and releases the device.
     ~DSound_Manager() override;
 
     Sound_Instance* sound_instance(const std::string& name) override;

@@ -328,11 +328,15 @@ TEST_F(Channels, DestroyingTheRootSilencesAndFreesEveryChannel)
 {
     channel("Tone")->play(true, false);
     channel("Tone")->play(false, true);
+    // The manager unloads its sounds when it goes but deletes none.
+    DSound* tone = sound("Tone");
     delete root;
     root = nullptr;
     EXPECT_EQ(pt::playing_voice_count(), 0);
     EXPECT_EQ(pt::live_sound_buffer_count(), 0);
+    EXPECT_EQ(pt::live_direct_sound_count(), 0);
     EXPECT_EQ(kavo_test::peak(pt::audio_render(100)), 0);
+    delete tone;
 }
 
 // A channel requested before the window sets no cooperative level, so it cannot play; the first

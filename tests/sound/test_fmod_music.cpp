@@ -282,10 +282,13 @@ TEST_F(Music_Test, OggVorbisTrackPlays)
 TEST_F(Music_Test, DestroyingTheRootStopsEveryTrack)
 {
     tune_track()->play_music(0, true);
+    // The manager unloads its tracks when it goes but deletes none.
+    Fmod_Music* tune_left = tune_track();
     delete root;
     root = nullptr;
     EXPECT_EQ(pt::playing_voice_count(), 0);
     EXPECT_EQ(kavo_test::peak(pt::audio_render(100)), 0);
+    delete tune_left;
 }
 
 // Module numbers come from one counter of the process that every "Music" element read moves on.
