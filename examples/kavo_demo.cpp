@@ -15,6 +15,8 @@
 #include <kavo/kavo.h>
 #include <kavo_platform/testing.h>
 
+#include "demo_audio.h"
+
 using namespace kavo;
 
 namespace {
@@ -55,12 +57,14 @@ public:
         Mouse_Cursor::singleton()->set_image("Sprites", "Cursor");
         if (options_.seconds == 0 && headless())
             options_.seconds = 4;
+        audio_.start(options_.seconds, headless() ? options_.frames_dir + "/audio.wav" : "");
     }
 
     bool frame_started(const Frame_Event& event) override
     {
         time_ += event.since_same_event_ms / 1000.0;
         move_cursor();
+        audio_.frame(time_, event.since_same_event_ms);
         return !(GetAsyncKeyState(VK_ESCAPE) & 0x8000) && (options_.seconds == 0 || time_ < options_.seconds);
     }
 
@@ -165,6 +169,7 @@ private:
     }
 
     Options options_;
+    Demo_Audio audio_;
     Image* ball_;
     Image* star_;
     Image* box_;
