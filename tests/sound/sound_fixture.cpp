@@ -75,6 +75,12 @@ void Sound_Fixture::write_music(const std::string& file, const std::string& name
     write_file(file, "<Music Name=\"" + name + "\" Musicfile=\"" + musicfile + "\"/>");
 }
 
+void Sound_Fixture::add_tone() const
+{
+    copy_data_file("tone_mono.ogg");
+    write_sound("tone.sound", "Tone", "tone_mono.ogg");
+}
+
 void Sound_Fixture::initialise_group() const
 {
     kavo::Resource_Group_Manager* groups = kavo::Resource_Group_Manager::singleton();

@@ -37,6 +37,8 @@ protected:
     void write_sound(const std::string& file, const std::string& name, const std::string& soundfile) const;
     // A "*.music" description of one track.
     void write_music(const std::string& file, const std::string& name, const std::string& musicfile) const;
+    // The sound "Tone": tone_mono.ogg of the test data (4410 frames of a 44,100 Hz mono tone).
+    void add_tone() const;
     // Declares and initialises GROUP over the directory.
     void initialise_group() const;
     void load_group() const;

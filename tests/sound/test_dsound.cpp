@@ -7,11 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <kavo/kavoerror.h>
-#include <kavo/kavorawdatacontainer.h>
 
 #include "soundmodules/kavodsound.h"
 #include "soundmodules/kavodsoundmanager.h"
-#include "soundmodules/kavooggcallbacks.h"
 #include "sound/sound_fixture.h"
 
 namespace pt = kavo_platform::test;
@@ -111,8 +109,7 @@ TEST_F(DSound_Loading, MissingFileFailsInTheProvider)
 // first, and unload releases whatever is left.
 TEST_F(DSound_Loading, FailedLockKeepsTheBufferUntilTheNextLoadOrUnload)
 {
-    copy_data_file("tone_mono.ogg");
-    write_sound("tone.sound", "Tone", "tone_mono.ogg");
+    add_tone();
     initialise_group();
     ASSERT_TRUE(pt::fail_next("Lock", DSERR_INVALIDPARAM));
     EXPECT_EQ(error_of([&] { sound("Tone")->load(); }), "tone_mono.ogg Load ogg sound failed.");
@@ -133,8 +130,7 @@ TEST_F(DSound_Loading, FailedLockKeepsTheBufferUntilTheNextLoadOrUnload)
 
 TEST_F(DSound_Loading, RefusedBufferFailsTheLoad)
 {
-    copy_data_file("tone_mono.ogg");
-    write_sound("tone.sound", "Tone", "tone_mono.ogg");
+    add_tone();
     initialise_group();
     ASSERT_TRUE(pt::fail_next("CreateSoundBuffer", DSERR_OUTOFMEMORY));
     EXPECT_EQ(error_of([&] { sound("Tone")->load(); }), "tone_mono.ogg Load ogg sound failed.");
@@ -217,8 +213,7 @@ protected:
 TEST_P(DSound_Missing_Device, LoadsAndChannelsFailWithSoundErrors)
 {
     EXPECT_EQ(sounds()->get_direct_sound(), nullptr);
-    copy_data_file("tone_mono.ogg");
-    write_sound("tone.sound", "Tone", "tone_mono.ogg");
+    add_tone();
     initialise_group();
     open_window();
     EXPECT_EQ(error_of([&] { sound("Tone")->load(); }), "tone_mono.ogg Load ogg sound failed.");

@@ -27,8 +27,7 @@ protected:
     void SetUp() override
     {
         Sound_Fixture::SetUp();
-        copy_data_file("tone_mono.ogg");
-        write_sound("tone.sound", "Tone", "tone_mono.ogg");
+        add_tone();
         initialise_group();
         load_group();
         open_window();
@@ -345,8 +344,7 @@ class Channels_Before_Window : public kavo_test::Sound_Fixture {};
 
 TEST_F(Channels_Before_Window, FirstRequestWithTheWindowSetsTheCooperativeLevelOnce)
 {
-    copy_data_file("tone_mono.ogg");
-    write_sound("tone.sound", "Tone", "tone_mono.ogg");
+    add_tone();
     initialise_group();
     load_group();
     IDirectSound* device = sounds()->get_direct_sound();

@@ -1,4 +1,3 @@
-#include <cmath>
 #include <limits>
 #include <string>
 
@@ -32,8 +31,7 @@ TEST_F(Sound_Manager_Test, RootMakesBothManagersAndTheDeviceAndInitialisesFmod)
 
 TEST_F(Sound_Manager_Test, GroupFilesReachBothManagersThroughTheGroupManager)
 {
-    copy_data_file("tone_mono.ogg");
-    write_sound("tone.sound", "Tone", "tone_mono.ogg");
+    add_tone();
     write_file("tune.wav", kavo_test::wav_file(kavo_test::sine(441, 1000, 100), 1, 44100));
     write_music("tune.music", "Tune", "tune.wav");
     initialise_group();
