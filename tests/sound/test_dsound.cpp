@@ -1,4 +1,5 @@
 #include <cstring>
+#include <type_traits>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -9,7 +10,9 @@
 #include <kavo/kavoerror.h>
 
 #include "soundmodules/kavodsound.h"
+#include "soundmodules/kavodsoundinstance.h"
 #include "soundmodules/kavodsoundmanager.h"
+#include "soundmodules/kavodsoundxmlhandler.h"
 #include "sound/sound_fixture.h"
 
 namespace pt = kavo_platform::test;
@@ -17,6 +20,15 @@ using namespace kavo;
 using kavo_test::error_of;
 
 namespace {
+
+template <typename T> constexpr bool copyable()
+{
+    return std::is_copy_constructible<T>::value || std::is_copy_assignable<T>::value;
+}
+
+// A copy would release the buffer its original still plays from, or delete the sound it built twice.
+static_assert(!copyable<DSound>() && !copyable<DSound_Instance>() && !copyable<DSound_Xml_Handler>(),
+              "sounds, channels and their handler are not copyable");
 
 class DSound_Loading : public kavo_test::Sound_Fixture {};
 

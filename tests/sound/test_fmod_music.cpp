@@ -1,4 +1,5 @@
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <kavo/kavoresourcegroupmanager.h>
 
 #include "soundmodules/kavofmodmusic.h"
+#include "soundmodules/kavofmodmusicxmlhandler.h"
 #include "sound/sound_fixture.h"
 
 namespace pt = kavo_platform::test;
@@ -18,6 +20,12 @@ using kavo_test::Stereo;
 namespace {
 
 const uint32_t TUNE_FRAMES = 4410;
+
+// A copy would free the sample its original still plays, or delete the track it built twice.
+static_assert(!std::is_copy_constructible<Fmod_Music>::value && !std::is_copy_assignable<Fmod_Music>::value &&
+                  !std::is_copy_constructible<Fmod_Music_Xml_Handler>::value &&
+                  !std::is_copy_assignable<Fmod_Music_Xml_Handler>::value,
+              "tracks and their handler are not copyable");
 
 // The track "Tune" (a 44,100 Hz stereo WAV of 4410 frames) loaded, and the FMOD call log on.
 class Music_Test : public kavo_test::Sound_Fixture {
