@@ -39,6 +39,9 @@ void Demo_Audio::start(double seconds, const std::string& wav_path)
 {
     seconds_ = seconds;
     automatic_ = seconds > 0;
+    // A run that keeps its audio mixes it itself, whatever device there is.
+    if (!wav_path.empty())
+        pt::set_audio_backend(pt::Audio_Backend::pulled);
     wav_path_ = pulled() ? wav_path : "";
     music_ = kavo::Root::singleton()->music_manager()->get_music("Theme");
     music_->set_volume(0.0);

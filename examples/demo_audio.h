@@ -26,7 +26,7 @@ public:
     Demo_Audio& operator=(const Demo_Audio&) = delete;
 
     // After the demo group is loaded. seconds: the run's length (0: until closed); wav_path: where the
-    // mixed audio of the run goes ("" keeps none).
+    // mixed audio of the run goes ("" keeps none); keeping it moves the audio to the pulled backend.
     void start(double seconds, const std::string& wav_path);
     // Once per frame, with the run's time and the frame's length.
     void frame(double time, uint32_t elapsed_ms);
