@@ -83,10 +83,12 @@ HRESULT Direct_Sound::CreateSoundBuffer(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFE
     if (!buffer)
         return DSERR_INVALIDPARAM;
     *buffer = nullptr;
-    const auto guard = audio::lock();
-    const HRESULT injected = take_injected_failure("CreateSoundBuffer");
-    if (injected != DS_OK)
-        return injected;
+    {
+        const auto guard = audio::lock();
+        const HRESULT injected = take_injected_failure("CreateSoundBuffer");
+        if (injected != DS_OK)
+            return injected;
+    }
     if (outer)
         return DSERR_INVALIDPARAM;
     const HRESULT valid = check_desc(desc);
@@ -94,8 +96,10 @@ HRESULT Direct_Sound::CreateSoundBuffer(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFE
         return valid;
     const WAVEFORMATEX& format = *desc->lpwfxFormat;
     try {
+        // Zeroed outside the lock: a large buffer must not stall the device's callback.
         auto data = std::make_shared<audio::Sample_Data>(format.nSamplesPerSec, format.nChannels,
                                                          format.wBitsPerSample, desc->dwBufferBytes);
+        const auto guard = audio::lock();
         *buffer = new Sound_Buffer(std::move(data), cooperation_);
     } catch (const std::bad_alloc&) {
         return DSERR_OUTOFMEMORY;
