@@ -14,7 +14,7 @@
 #include <dsound.h>
 #include <kavo_platform/testing.h>
 
-#include "../platform/tests/allocation_counter.h"
+#include "allocation_counter.h"
 
 namespace {
 
