@@ -46,6 +46,16 @@ run_example() {
     (cd "$here/examples" && KAVO_PLATFORM_VIDEO=headless "$1" --seconds 0.5 --frames "$2" >/dev/null)
 }
 
+# The example refuses a bad argument with its usage line and exit status 2.
+check_example_arguments() {
+    local status=0
+    "$1" --seconds abc 2>"$2" || status=$?
+    if [ "$status" -ne 2 ] || ! grep -q '^usage: ' "$2"; then
+        echo "example: --seconds abc gave status $status without the usage line" >&2
+        return 1
+    fi
+}
+
 # Installs the build, moves the install tree elsewhere, and builds the example against it as a host
 # would, once through find_package(kavo) and once through pkg-config; both builds must run.
 check_install() {
@@ -59,6 +69,7 @@ check_install() {
     cmake -S "$here/examples" -B "$work/cmake-consumer" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
     cmake --build "$work/cmake-consumer" -j "$jobs" >/dev/null
     run_example "$work/cmake-consumer/kavo_demo" "$work/cmake-frames"
+    check_example_arguments "$work/cmake-consumer/kavo_demo" "$work/arguments.log"
 
     local pc_path libdir
     pc_path=$(dirname "$(find "$prefix" -name kavo.pc)")
