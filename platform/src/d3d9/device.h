@@ -21,8 +21,8 @@ constexpr int STAGE_COUNT = 8;
 constexpr int STAGE_STATE_COUNT = 33;
 constexpr int SAMPLER_COUNT = 16;
 constexpr int SAMPLER_STATE_COUNT = 14;
-// The widest and tallest back buffer or texture the device accepts, as Direct3D 9 hardware of the
-// engine's era reports; larger ones are refused before anything is allocated.
+// The largest side of a back buffer or texture, as on Direct3D 9 hardware; larger ones are refused
+// before anything is allocated.
 constexpr UINT MAX_SURFACE_SIZE = 8192;
 
 // The device: state machine, resources and a software back buffer the rasteriser draws into.
