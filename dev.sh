@@ -21,38 +21,76 @@ setup() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# configure_and_build <build dir> [cmake options...]
-configure_and_build() {
+# configure <build dir> [cmake options...]
+configure() {
     local dir=$1
     shift
     cmake -S "$here" -B "$dir" -DKAVO_WERROR=ON "$@"
-    cmake --build "$dir" -j "$jobs"
 }
 
+# configure_and_build <build dir> [cmake options...]
+configure_and_build() {
+    configure "$@"
+    cmake --build "$1" -j "$jobs"
+}
+
+# run_tests <build dir> [ctest options...]: fails when no test is found as when one fails.
 run_tests() {
-    ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 300
+    local dir=$1
+    shift
+    ctest --test-dir "$dir" --output-on-failure --no-tests=error --timeout 300 "$@"
 }
 
-# Installs the build and builds the example against the installed package, as a host would.
+# run_example <executable> <frames dir>: a short headless run from the example's own directory.
+run_example() {
+    (cd "$here/examples" && KAVO_PLATFORM_VIDEO=headless "$1" --seconds 0.5 --frames "$2" >/dev/null)
+}
+
+# The example refuses a bad argument with its usage line and exit status 2.
+check_example_arguments() {
+    local status=0
+    "$1" --seconds abc 2>"$2" || status=$?
+    if [ "$status" -ne 2 ] || ! grep -q '^usage: ' "$2"; then
+        echo "example: --seconds abc gave status $status without the usage line" >&2
+        return 1
+    fi
+}
+
+# Installs the build, moves the install tree elsewhere, and builds the example against it as a host
+# would, once through find_package(kavo) and once through pkg-config; both builds must run.
 check_install() {
-    local prefix=$1/install-check
-    rm -rf "$prefix" "$1/consumer"
-    cmake --install "$1" --prefix "$prefix" >/dev/null
-    cmake -S "$here/examples" -B "$1/consumer" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
-    cmake --build "$1/consumer" -j "$jobs" >/dev/null
-    (cd "$here/examples" && KAVO_PLATFORM_VIDEO=headless "$1/consumer/kavo_demo" --seconds 0.5 --frames "$1/consumer/frames")
-    echo "install check: the example builds and runs against the installed package"
+    local work=$1/install-check
+    local prefix=$work/moved/kavo
+    rm -rf "$work"
+    mkdir -p "$work/moved"
+    cmake --install "$1" --prefix "$work/installed" >/dev/null
+    mv "$work/installed" "$prefix"
+
+    cmake -S "$here/examples" -B "$work/cmake-consumer" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+    cmake --build "$work/cmake-consumer" -j "$jobs" >/dev/null
+    run_example "$work/cmake-consumer/kavo_demo" "$work/cmake-frames"
+    check_example_arguments "$work/cmake-consumer/kavo_demo" "$work/arguments.log"
+
+    local pc_path libdir
+    pc_path=$(dirname "$(find "$prefix" -name kavo.pc)")
+    libdir=$(PKG_CONFIG_PATH=$pc_path pkg-config --variable=libdir kavo)
+    # shellcheck disable=SC2046
+    c++ -std=c++17 "$here/examples/kavo_demo.cpp" -o "$work/pkg-config-demo" \
+        $(PKG_CONFIG_PATH=$pc_path pkg-config --cflags --libs kavo) -Wl,-rpath,"$libdir"
+    run_example "$work/pkg-config-demo" "$work/pkg-config-frames"
+    echo "install check: the example builds against the moved install tree with find_package and pkg-config, and runs"
 }
 
 # The suite, then the SDL backend's tests one at a time (windows of parallel tests would take each
 # other's focus); without a display they run under Xvfb.
 run_tests_with_sdl() {
-    run_tests "$1"
+    run_tests "$1" -j "$jobs"
     local display=()
     if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
         display=(xvfb-run -a -s "-screen 0 1920x1080x24")
     fi
-    KAVO_PLATFORM_TEST_SDL=1 "${display[@]}" ctest --test-dir "$1" --output-on-failure -R Sdl --timeout 300
+    KAVO_PLATFORM_TEST_SDL=1 "${display[@]}" ctest --test-dir "$1" --output-on-failure --no-tests=error -R Sdl \
+        --timeout 300
 }
 
 case "${1:-}" in
@@ -61,7 +99,8 @@ case "${1:-}" in
         ;;
     test)
         setup
-        configure_and_build "$here/build"
+        # Whatever an earlier command left in the cache, the suite and the example are built.
+        configure_and_build "$here/build" -DKAVO_BUILD_TESTS=ON -DKAVO_BUILD_EXAMPLES=ON
         run_tests_with_sdl "$here/build"
         check_install "$here/build"
         ;;
@@ -69,11 +108,13 @@ case "${1:-}" in
         setup
         configure_and_build "$here/build-sanitize" -DKAVO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DKAVO_BUILD_EXAMPLES=OFF
         # SDL's own libraries leak at exit, so the sanitized run stays headless.
-        ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests "$here/build-sanitize"
+        ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests "$here/build-sanitize" -j "$jobs"
         ;;
     demo)
         setup
-        configure_and_build "$here/build" -DKAVO_BUILD_TESTS=OFF
+        # Only the example is built; the tests' setting in the cache is left as it is.
+        configure "$here/build" -DKAVO_BUILD_EXAMPLES=ON
+        cmake --build "$here/build" -j "$jobs" --target kavo_demo
         cd "$here/examples"
         if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
             "$here/build/examples/kavo_demo" "${@:2}"

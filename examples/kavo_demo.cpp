@@ -3,10 +3,11 @@
 // the window is closed or Escape is pressed (or for --seconds); without a display it runs headless
 // and writes a few presented frames as PNG files.
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <exception>
 #include <filesystem>
 #include <string>
 
@@ -26,18 +27,35 @@ struct Options {
     std::string frames_dir = "frames";
 };
 
+[[noreturn]] void usage(const char* program, const char* problem)
+{
+    std::fprintf(stderr, "%s: %s\nusage: %s [--seconds S] [--frames DIR]\n", program, problem, program);
+    std::exit(2);
+}
+
+// A number of seconds: a whole decimal number, finite and not negative.
+bool parse_seconds(const char* text, double* seconds)
+{
+    char* end = nullptr;
+    errno = 0;
+    *seconds = std::strtod(text, &end);
+    return end != text && *end == '\0' && errno == 0 && std::isfinite(*seconds) && *seconds >= 0;
+}
+
 Options parse_options(int argc, char** argv)
 {
     Options options;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc)
-            options.seconds = std::atof(argv[++i]);
-        else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc)
-            options.frames_dir = argv[++i];
-        else {
-            std::fprintf(stderr, "usage: %s [--seconds S] [--frames DIR]\n", argv[0]);
-            std::exit(2);
-        }
+        const std::string option = argv[i];
+        if (option != "--seconds" && option != "--frames")
+            usage(argv[0], ("unknown argument " + option).c_str());
+        if (i + 1 == argc)
+            usage(argv[0], (option + " needs a value").c_str());
+        const char* value = argv[++i];
+        if (option == "--frames")
+            options.frames_dir = value;
+        else if (!parse_seconds(value, &options.seconds))
+            usage(argv[0], ("--seconds takes a number of seconds, not " + std::string(value)).c_str());
     }
     return options;
 }
@@ -214,6 +232,12 @@ int main(int argc, char** argv)
         groups->destroy_resource_group("demo");
     } catch (const base_error& e) {
         std::fprintf(stderr, "kavo demo: %s (%s:%d)\n", e.what(), e.file(), e.line());
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kavo demo: %s\n", e.what());
+        return 1;
+    } catch (...) {
+        std::fprintf(stderr, "kavo demo: unknown exception\n");
         return 1;
     }
     return 0;

@@ -2,7 +2,8 @@
 #define KAVO_PLATFORM_TESTS_ALLOCATION_COUNTER_H
 
 // Counts every allocation of the test binary, so that a test can show a stretch of code allocates
-// nothing. It replaces the global operator new and delete: include it in one source file of a binary.
+// nothing, and keeps the largest one, so that it can show nothing large was allocated. It replaces the
+// global operator new and delete: include it in one source file of a binary.
 
 #include <atomic>
 #include <cstdlib>
@@ -10,11 +11,14 @@
 
 namespace {
 std::atomic<long> allocations{0};
+std::atomic<std::size_t> largest_allocation{0};
 }
 
 void* operator new(std::size_t size)
 {
     ++allocations;
+    for (std::size_t seen = largest_allocation; size > seen && !largest_allocation.compare_exchange_weak(seen, size);) {
+    }
     if (void* p = std::malloc(size ? size : 1))
         return p;
     throw std::bad_alloc();

@@ -37,5 +37,67 @@ TEST_F(D3d9_Test, SteadyStateFrameAllocatesNothing)
     texture->Release();
 }
 
+struct Back_Buffer_Case {
+    UINT width;
+    UINT height;
+    HRESULT result;
+};
+
+class Back_Buffer_Limit : public D3d9_Test, public ::testing::WithParamInterface<Back_Buffer_Case> {
+protected:
+    // Nothing near the size of a refused back buffer may be allocated.
+    static constexpr std::size_t LARGE = 1 << 20;
+};
+
+TEST_P(Back_Buffer_Limit, creation_refuses_past_8192_before_allocating)
+{
+    const Back_Buffer_Case& c = GetParam();
+    D3DPRESENT_PARAMETERS p = engine_parameters(c.width, c.height, true);
+    IDirect3DDevice9* second = nullptr;
+    largest_allocation = 0;
+    EXPECT_EQ(c.result, d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, 0, &p, &second));
+    EXPECT_LT(largest_allocation.load(), LARGE);
+    EXPECT_EQ(SUCCEEDED(c.result), second != nullptr);
+    EXPECT_EQ(SUCCEEDED(c.result) ? 2 : 1, test::live_devices());
+    if (second)
+        second->Release();
+}
+
+TEST_P(Back_Buffer_Limit, reset_refuses_past_8192_and_keeps_the_old_back_buffer)
+{
+    const Back_Buffer_Case& c = GetParam();
+    D3DPRESENT_PARAMETERS p = engine_parameters(c.width, c.height, true);
+    largest_allocation = 0;
+    EXPECT_EQ(c.result, device->Reset(&p));
+    EXPECT_LT(largest_allocation.load(), LARGE);
+    if (SUCCEEDED(c.result)) {
+        EXPECT_EQ(int(c.width), test::back_buffer(device).width);
+        return;
+    }
+    EXPECT_EQ(WIDTH, test::back_buffer(device).width);
+    EXPECT_EQ(HEIGHT, test::back_buffer(device).height);
+    EXPECT_EQ(D3DERR_DEVICENOTRESET, device->TestCooperativeLevel());
+    EXPECT_EQ(D3D_OK, device->Reset(&parameters));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, Back_Buffer_Limit,
+                         ::testing::Values(Back_Buffer_Case{8192, 1, D3D_OK}, Back_Buffer_Case{1, 8192, D3D_OK},
+                                           Back_Buffer_Case{8193, 1, D3DERR_INVALIDCALL},
+                                           Back_Buffer_Case{1, 8193, D3DERR_INVALIDCALL},
+                                           Back_Buffer_Case{16000, 16000, D3DERR_INVALIDCALL}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
+TEST_F(D3d9_Test, TexturesPast8192AreRefused)
+{
+    IDirect3DTexture9* texture = nullptr;
+    for (const auto& size : {std::pair<UINT, UINT>{8193, 1}, {1, 8193}})
+        EXPECT_EQ(D3DERR_INVALIDCALL, device->CreateTexture(size.first, size.second, 1, 0, D3DFMT_A8R8G8B8,
+                                                            D3DPOOL_MANAGED, &texture, nullptr));
+    ASSERT_EQ(D3D_OK, device->CreateTexture(8192, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr));
+    texture->Release();
+}
+
 }
 }

@@ -291,18 +291,57 @@ TEST(Image_Codec_Bmp, rejects_malformed_files)
          Decode_Result::invalid_data},
         {"bitfield masks missing", without_last(bmp_file({1, 1, 32, 3, {}, {}, {0xFF, 0xFF00, 0xFF0000}}), 12),
          Decode_Result::invalid_data},
-        {"RLE8 run past the row", rle8_file({5, 1}), Decode_Result::invalid_data},
-        {"RLE8 absolute run past the row", rle8_file({2, 1, 0, 3, 1, 1, 1, 0}), Decode_Result::invalid_data},
-        {"RLE8 delta past the row", rle8_file({0, 2, 5, 0}), Decode_Result::invalid_data},
         {"RLE8 index past the palette", rle8_file({1, 4}), Decode_Result::invalid_data},
         {"RLE8 absolute run past the data", rle8_file({0, 4, 1, 1}), Decode_Result::invalid_data},
         {"RLE8 delta cut short", rle8_file({0, 2, 1}), Decode_Result::invalid_data},
         {"RLE8 run above the top row", rle8_file({0, 0, 0, 0, 0, 0, 1, 1}), Decode_Result::invalid_data},
+        {"RLE8 delta above the top row, then a run", rle8_file({0, 2, 255, 255, 1, 1}), Decode_Result::invalid_data},
+        {"RLE8 absolute run above the top row", rle8_file({0, 2, 0, 3, 0, 3, 1, 1, 1, 0}),
+         Decode_Result::invalid_data},
         {"RLE4 index past the palette", bmp_file({2, 1, 4, 2, {2, 0x13}, {0, 0xFF, 0xFF00}}),
          Decode_Result::invalid_data},
     };
     for (const Failure_Case& c : cases)
         expect_fails(c);
+}
+
+// Tools encode each row up to its 4-byte boundary: what passes the width is dropped, wherever the
+// row sits in memory (the bottom row is the last one, the top row is followed by the next).
+TEST(Image_Codec_Bmp, run_length_rows_drop_texels_past_the_width)
+{
+    const std::vector<uint32_t> palette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+    auto rle = [&](int32_t width, int32_t height, uint32_t compression, const Bytes& codes) {
+        return bmp_file({width, height, uint16_t(compression == 1 ? 8 : 4), compression, codes, palette});
+    };
+    // Each padded row of a 3-wide image against the same image with rows trimmed to 3.
+    const Bytes rle8_padded = {0, 4, 2, 3, 1, 0, 0, 0, 4, 1, 0, 1};
+    const Bytes rle8_trimmed = {0, 3, 2, 3, 1, 0, 0, 0, 3, 1, 0, 1};
+    const Bytes rle4_padded = {4, 0x12, 0, 0, 0, 4, 0x32, 0x10, 0, 1};
+    const Bytes rle4_trimmed = {3, 0x12, 0, 0, 0, 3, 0x32, 0x10, 0, 1};
+    Bytes far_runs;
+    for (int i = 0; i < 64; ++i)
+        append(far_runs, {255, 2});
+    append(far_runs, {0, 255});
+    far_runs.resize(far_runs.size() + 256, 3);
+    append(far_runs, {0, 0, 255, 1, 0, 1});
+    const Decode_Case cases[] = {
+        {"RLE8 padded rows", rle(3, 2, 1, rle8_padded), {RED, RED, RED, GREEN, BLUE, RED}, FORMAT_X8R8G8B8, false,
+         File_Format::bmp},
+        {"RLE8 trimmed rows", rle(3, 2, 1, rle8_trimmed), {RED, RED, RED, GREEN, BLUE, RED}, FORMAT_X8R8G8B8, false,
+         File_Format::bmp},
+        {"RLE4 padded rows", rle(3, 2, 2, rle4_padded), {BLUE, GREEN, RED, RED, GREEN, RED}, FORMAT_X8R8G8B8,
+         false, File_Format::bmp},
+        {"RLE4 trimmed rows", rle(3, 2, 2, rle4_trimmed), {BLUE, GREEN, RED, RED, GREEN, RED}, FORMAT_X8R8G8B8,
+         false, File_Format::bmp},
+        {"runs and an absolute run far past a 1-wide row", rle(1, 2, 1, far_runs), {RED, GREEN}, FORMAT_X8R8G8B8,
+         false, File_Format::bmp},
+        {"delta past the width drops the rest of the row", rle(2, 2, 1, {0, 2, 9, 0, 2, 1, 0, 0, 1, 2, 0, 1}),
+         {GREEN, BLACK, BLACK, BLACK}, FORMAT_X8R8G8B8, false, File_Format::bmp},
+        {"delta out of the top, no run after", rle(2, 1, 1, {1, 3, 0, 2, 0, 255, 0, 1}), {BLUE, BLACK},
+         FORMAT_X8R8G8B8, false, File_Format::bmp},
+    };
+    for (const Decode_Case& c : cases)
+        expect_decodes(c);
 }
 
 // ---- TGA ------------------------------------------------------------------------------------
@@ -496,6 +535,10 @@ TEST(Image_Codec_Dds, decodes_stored_formats)
          {0x40302010, 0x80706050}, FORMAT_A8R8G8B8, true, File_Format::dds},
         {"X8R8G8B8", dds_file({2, 1, DDPF_RGB, 0, 32, {0xFF0000, 0xFF00, 0xFF, 0}, bgra}), {0xFF302010, 0xFF706050},
          FORMAT_X8R8G8B8, false, File_Format::dds},
+        {"A8B8G8R8", dds_file({2, 1, argb, 0, 32, {0xFF, 0xFF00, 0xFF0000, 0xFF000000}, bgra}),
+         {0x40102030, 0x80506070}, FORMAT_A8B8G8R8, true, File_Format::dds},
+        {"X8B8G8R8", dds_file({2, 1, DDPF_RGB, 0, 32, {0xFF, 0xFF00, 0xFF0000, 0}, bgra}), {0xFF102030, 0xFF506070},
+         FORMAT_X8B8G8R8, false, File_Format::dds},
         {"R8G8B8, rows unpadded", dds_file({1, 2, DDPF_RGB, 0, 24, {0xFF0000, 0xFF00, 0xFF, 0}, bgr({0xFF0000, 0xFF})}),
          {RED, BLUE}, FORMAT_R8G8B8, false, File_Format::dds},
         {"R5G6B5", dds_file({2, 1, DDPF_RGB, 0, 16, {0xF800, 0x07E0, 0x001F, 0}, u16s({0xF800, 0x001F})}), {RED, BLUE},
@@ -567,7 +610,10 @@ TEST(Image_Codec_Dds, rejects_malformed_files)
         {"height 9000", patched_u32(dxt1, 12, 9000), Decode_Result::too_large},
         {"DXT2", patched(dxt1, 87, {'2'}), Decode_Result::invalid_data},
         {"no pixel format flags", patched(argb, 80, {0}), Decode_Result::invalid_data},
-        {"A8B8G8R8 masks", patched_u32(patched_u32(argb, 92, 0xFF), 100, 0xFF0000), Decode_Result::invalid_data},
+        {"B8G8R8A8 masks",
+         dds_file({2, 2, DDPF_RGB | DDPF_ALPHAPIXELS, 0, 32, {0xFF00, 0xFF0000, 0xFF000000, 0xFF}, Bytes(16, 0)}),
+         Decode_Result::invalid_data},
+        {"A8B8G8R8 masks at 24 bits", patched(argb, 88, {24}), Decode_Result::invalid_data},
         {"DXT1 blocks short of the size", without_last(dxt1, 8), Decode_Result::invalid_data},
         {"texels short despite a pitch", patched_u32(without_last(argb, 4), 20, 4), Decode_Result::invalid_data},
         {"size lying larger", patched_u32(dxt1, 12, 16), Decode_Result::invalid_data},
@@ -852,10 +898,13 @@ TEST(Image_Codec, every_truncation_fails_cleanly)
     const Bytes png = png_bytes(interlaced_gradient());
     const Bytes jpeg = jpeg_bytes(0xFFFFFF, 0x3366CC);
     const Bytes bmp8 = bmp_file(BMP_8);
+    const Bytes rle8 = rle8_file(RLE8_CODES);
     const Bytes dds = dxt_file(FORMAT_DXT1, 8, 8, Bytes(32, 0));
     const Prefix_Case cases[] = {
         {"BMP 24-bit", bmp_file(BMP_24), bmp_file(BMP_24).size()},
         {"BMP 8-bit", bmp8, bmp8.size()},
+        // Codes cut short end the image where they stop, as a missing end of bitmap does.
+        {"BMP RLE8 up to its first code", rle8, size_t(rle8[10]) + 1},
         {"TGA 24-bit", tga_file(TGA_24), tga_file(TGA_24).size()},
         {"TGA colour-mapped", tga_file(TGA_MAPPED), tga_file(TGA_MAPPED).size()},
         {"TGA RLE", tga_file(TGA_RLE), tga_file(TGA_RLE).size()},

@@ -113,6 +113,7 @@ TEST_F(Root_Test, UnknownOptionNameIsAnError)
         FAIL() << "no error";
     } catch (const kavo::root_error& e) {
         EXPECT_STREQ("Width 1024: name not exsit", e.what());
+        EXPECT_STREQ("src/kavoroot.cpp", e.file()) << "relative to the project, whatever the build machine";
     }
     EXPECT_EQ(1u, root->config_options().size());
 }

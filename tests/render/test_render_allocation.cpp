@@ -1,5 +1,7 @@
 #include <vector>
 
+#include <kavo/kavoerror.h>
+
 #include "allocation_counter.h"
 #include "render/render_fixture.h"
 
@@ -73,6 +75,26 @@ TEST_P(Render_Allocation, a_steady_state_frame_allocates_nothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Filters, Render_Allocation, ::testing::Values(false, true));
+
+using Render_Allocation_Test = Render_Fixture;
+
+// Direct3D 9 refuses back buffers past 8192 pixels: a huge window fails at once, with no large
+// allocation on the way and nothing left open.
+TEST_F(Render_Allocation_Test, a_window_past_the_back_buffer_limit_fails_at_initialise_allocating_nothing_large)
+{
+    render->set_config_options("Width", "16000");
+    render->set_config_options("Height", "16000");
+    largest_allocation = 0;
+    try {
+        root->initialise("kavo test");
+        ADD_FAILURE() << "initialise did not throw";
+    } catch (const kavo::render_error& error) {
+        EXPECT_STREQ("Render_Window_D3d9::create_d3d_resources -- Can't create D3D device", error.what());
+    }
+    EXPECT_LT(largest_allocation.load(), std::size_t(1) << 20);
+    EXPECT_EQ(0, test::live_devices());
+    EXPECT_EQ(0, test::window_count());
+}
 
 }
 }

@@ -169,7 +169,7 @@ HRESULT Device::configure(const D3DPRESENT_PARAMETERS& parameters)
         width = width ? width : static_cast<UINT>(std::max(w, 0));
         height = height ? height : static_cast<UINT>(std::max(h, 0));
     }
-    if (width == 0 || height == 0 || width > MAX_BACK_BUFFER_SIZE || height > MAX_BACK_BUFFER_SIZE)
+    if (width == 0 || height == 0 || width > MAX_SURFACE_SIZE || height > MAX_SURFACE_SIZE)
         return D3DERR_INVALIDCALL;
     if (!parameters.Windowed && parameters.BackBufferFormat == D3DFMT_UNKNOWN)
         return D3DERR_INVALIDCALL;
@@ -410,7 +410,7 @@ HRESULT Device::create_texture(UINT width, UINT height, D3DFORMAT format, D3DPOO
 {
     if (HRESULT hr = take_injected_failure("CreateTexture"); FAILED(hr))
         return hr;
-    if (!texture || width == 0 || height == 0 || width > MAX_BACK_BUFFER_SIZE || height > MAX_BACK_BUFFER_SIZE ||
+    if (!texture || width == 0 || height == 0 || width > MAX_SURFACE_SIZE || height > MAX_SURFACE_SIZE ||
         pool > D3DPOOL_SYSTEMMEM)
         return D3DERR_INVALIDCALL;
     try {

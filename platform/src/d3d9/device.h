@@ -21,7 +21,9 @@ constexpr int STAGE_COUNT = 8;
 constexpr int STAGE_STATE_COUNT = 33;
 constexpr int SAMPLER_COUNT = 16;
 constexpr int SAMPLER_STATE_COUNT = 14;
-constexpr UINT MAX_BACK_BUFFER_SIZE = 16384;
+// The largest side of a back buffer or texture, as on Direct3D 9 hardware; larger ones are refused
+// before anything is allocated.
+constexpr UINT MAX_SURFACE_SIZE = 8192;
 
 // The device: state machine, resources and a software back buffer the rasteriser draws into.
 class Device final : public IDirect3DDevice9 {

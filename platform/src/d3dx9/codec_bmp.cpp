@@ -234,7 +234,8 @@ Decode_Result decode_uncompressed(const uint8_t* data, size_t size, const Bmp_La
 }
 
 // Runs of one index, escapes for end of line / end of bitmap / delta, and absolute runs padded
-// to 16 bits. Rows count from the bottom; texels a delta skips keep palette entry 0.
+// to 16 bits. Rows count from the bottom; texels a delta skips keep palette entry 0. Tools encode
+// rows up to their padded length, so texels past the width (after a run or a delta) are dropped.
 Decode_Result decode_rle(const uint8_t* data, size_t size, const Bmp_Layout& bmp, Decoded_Image& image)
 {
     const bool four = bmp.compression == BI_RLE4;
@@ -244,10 +245,19 @@ Decode_Result decode_rle(const uint8_t* data, size_t size, const Bmp_Layout& bmp
     std::fill(image.argb.begin(), image.argb.end(), bmp.palette[0]);
     uint32_t x = 0;
     uint32_t y = 0;
-    auto put = [&](uint32_t index) {
-        if (index >= bmp.palette_size)
+    // Stores the first texels of a run of `count` that fit the row; index_at(i) is the i-th index.
+    auto put_run = [&](uint32_t count, auto index_at) {
+        if (y >= height)
             return false;
-        image.argb[size_t(height - 1 - y) * width + x++] = bmp.palette[index];
+        const uint32_t kept = std::min(count, width - x);
+        uint32_t* row = &image.argb[size_t(height - 1 - y) * width + x];
+        for (uint32_t i = 0; i < kept; ++i) {
+            const uint32_t index = index_at(i);
+            if (index >= bmp.palette_size)
+                return false;
+            row[i] = bmp.palette[index];
+        }
+        x += kept;
         return true;
     };
     size_t pos = bmp.pixel_offset;
@@ -256,11 +266,8 @@ Decode_Result decode_rle(const uint8_t* data, size_t size, const Bmp_Layout& bmp
         const uint32_t value = data[pos + 1];
         pos += 2;
         if (count > 0) {
-            if (y >= height || count > width - x)
+            if (!put_run(count, [&](uint32_t i) { return four ? (i & 1 ? value & 15 : value >> 4) : value; }))
                 return Decode_Result::invalid_data;
-            for (uint32_t i = 0; i < count; ++i)
-                if (!put(four ? (i & 1 ? value & 15 : value >> 4) : value))
-                    return Decode_Result::invalid_data;
         } else if (value == 0) {
             x = 0;
             y = std::min(y + 1, height);
@@ -269,18 +276,15 @@ Decode_Result decode_rle(const uint8_t* data, size_t size, const Bmp_Layout& bmp
         } else if (value == 2) {
             if (size - pos < 2)
                 return Decode_Result::invalid_data;
-            x += data[pos];
+            x = std::min(x + data[pos], width);
             y = std::min(y + data[pos + 1], height);
             pos += 2;
-            if (x > width)
-                return Decode_Result::invalid_data;
         } else {
             const size_t bytes = four ? (value + 1) / 2 : value;
-            if (size - pos < bytes || y >= height || value > width - x)
+            const uint8_t* src = data + pos;
+            if (size - pos < bytes
+                || !put_run(value, [&](uint32_t i) { return four ? (src[i / 2] >> (i & 1 ? 0 : 4)) & 15 : src[i]; }))
                 return Decode_Result::invalid_data;
-            for (uint32_t i = 0; i < value; ++i)
-                if (!put(four ? (data[pos + i / 2] >> (i & 1 ? 0 : 4)) & 15 : data[pos + i]))
-                    return Decode_Result::invalid_data;
             pos = std::min(size, pos + bytes + (bytes & 1));
         }
     }

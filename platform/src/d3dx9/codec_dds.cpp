@@ -26,6 +26,8 @@ struct Mask_Format {
 const Mask_Format MASK_FORMATS[] = {
     {FORMAT_A8R8G8B8, 32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}},
     {FORMAT_X8R8G8B8, 32, {0xFF0000, 0xFF00, 0xFF, 0}},
+    {FORMAT_A8B8G8R8, 32, {0xFF, 0xFF00, 0xFF0000, 0xFF000000}},
+    {FORMAT_X8B8G8R8, 32, {0xFF, 0xFF00, 0xFF0000, 0}},
     {FORMAT_R8G8B8, 24, {0xFF0000, 0xFF00, 0xFF, 0}},
     {FORMAT_R5G6B5, 16, {0xF800, 0x07E0, 0x001F, 0}},
     {FORMAT_A1R5G5B5, 16, {0x7C00, 0x03E0, 0x001F, 0x8000}},
@@ -63,6 +65,8 @@ size_t texel_bytes(uint32_t format)
     switch (format) {
     case FORMAT_A8R8G8B8:
     case FORMAT_X8R8G8B8:
+    case FORMAT_A8B8G8R8:
+    case FORMAT_X8B8G8R8:
         return 4;
     case FORMAT_R8G8B8:
         return 3;
@@ -83,6 +87,12 @@ bool level_bytes(uint32_t format, uint32_t width, uint32_t height, size_t* bytes
     return checked_mul(width, height, &units) && checked_mul(units, texel_bytes(format), bytes);
 }
 
+// A8B8G8R8 to A8R8G8B8: red and blue trade places.
+uint32_t swap_red_blue(uint32_t v)
+{
+    return (v & 0xFF00FF00) | (v & 0xFF) << 16 | (v >> 16 & 0xFF);
+}
+
 uint32_t uncompressed_texel(uint32_t format, const uint8_t* p)
 {
     switch (format) {
@@ -90,6 +100,10 @@ uint32_t uncompressed_texel(uint32_t format, const uint8_t* p)
         return read_u32(p);
     case FORMAT_X8R8G8B8:
         return read_u32(p) | 0xFF000000;
+    case FORMAT_A8B8G8R8:
+        return swap_red_blue(read_u32(p));
+    case FORMAT_X8B8G8R8:
+        return swap_red_blue(read_u32(p)) | 0xFF000000;
     case FORMAT_R8G8B8:
         return make_argb(255, p[2], p[1], p[0]);
     case FORMAT_L8:
@@ -213,6 +227,7 @@ bool format_has_alpha(uint32_t format)
 {
     switch (format) {
     case FORMAT_A8R8G8B8:
+    case FORMAT_A8B8G8R8:
     case FORMAT_A1R5G5B5:
     case FORMAT_A4R4G4B4:
     case FORMAT_DXT1:

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/clock.h"
+#include "core/environment.h"
 #include "core/handles.h"
 #include "core/reset_registry.h"
 #include "win32/message_queue.h"
@@ -128,14 +129,19 @@ test::Video_Backend Window_Manager::backend_kind()
     return backend_kind_;
 }
 
+Video_Request requested_video_backend()
+{
+    if (const char* asked = core::environment_choice("KAVO_PLATFORM_VIDEO", {"headless", "sdl"}))
+        return {std::strcmp(asked, "sdl") == 0 ? test::Video_Backend::sdl : test::Video_Backend::headless, true};
+    const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    return {display ? test::Video_Backend::sdl : test::Video_Backend::headless, false};
+}
+
 void Window_Manager::choose_default_backend()
 {
-    const char* requested = std::getenv("KAVO_PLATFORM_VIDEO");
-    const bool asked_sdl = requested && std::strcmp(requested, "sdl") == 0;
-    const bool asked_headless = requested && std::strcmp(requested, "headless") == 0;
-    const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-    const bool sdl = asked_sdl || (!asked_headless && display);
-    choose_backend(sdl ? test::Video_Backend::sdl : test::Video_Backend::headless, !asked_sdl);
+    const Video_Request request = requested_video_backend();
+    // SDL chosen only for the display must show something; asked for by name, it may run without one.
+    choose_backend(request.kind, !request.asked);
 }
 
 bool Window_Manager::choose_backend(test::Video_Backend kind, bool need_display)

@@ -139,6 +139,13 @@ private:
     test::Video_Backend backend_kind_ = test::Video_Backend::headless;
 };
 
+// The backend KAVO_PLATFORM_VIDEO names, else SDL when $DISPLAY or $WAYLAND_DISPLAY is set, else headless.
+struct Video_Request {
+    test::Video_Backend kind;
+    bool asked;  // named by KAVO_PLATFORM_VIDEO
+};
+Video_Request requested_video_backend();
+
 // The one arrow cursor LoadCursorA(NULL, IDC_ARROW) hands out.
 HCURSOR arrow_cursor();
 
