@@ -44,7 +44,7 @@ const Choice_Case CHOICE_CASES[] = {
     {"unset_with_a_device", nullptr, "dummy", test::Audio_Backend::sdl, ""},
     {"unset_without_a_device", nullptr, "nosuchdriver", test::Audio_Backend::pulled, ""},
     {"unknown", "manual", "nosuchdriver", test::Audio_Backend::pulled,
-     "KAVO_PLATFORM_AUDIO=manual is not known \\(accepted: pulled, sdl\\)"},
+     "KAVO_PLATFORM_AUDIO=\"manual\" is not one of pulled, sdl; using the default"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Audio_Backend_Choice, ::testing::ValuesIn(CHOICE_CASES),

@@ -1,12 +1,11 @@
 #include "audio/audio_core.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 
 #include "audio/pulled_backend.h"
 #include "audio/sdl_audio_backend.h"
+#include "core/environment.h"
 #include "core/reset_registry.h"
 
 namespace kavo_platform::audio {
@@ -23,15 +22,6 @@ Core& core()
 {
     static Core instance;
     return instance;
-}
-
-void report_unknown_value(const char* variable, const char* value, const char* accepted)
-{
-    static bool told = false;
-    if (told)
-        return;
-    told = true;
-    std::fprintf(stderr, "kavo_platform: %s=%s is not known (accepted: %s)\n", variable, value, accepted);
 }
 
 // Swaps the backend outside the lock: an SDL device closes only once its callback has returned.
@@ -53,15 +43,12 @@ bool install_sdl(bool report)
 
 void choose_default_backend()
 {
-    const char* requested = std::getenv("KAVO_PLATFORM_AUDIO");
+    const char* requested = core::environment_choice("KAVO_PLATFORM_AUDIO", {"pulled", "sdl"});
     if (requested && std::strcmp(requested, "pulled") == 0) {
         install(std::make_unique<Pulled_Backend>());
         return;
     }
-    const bool asked_sdl = requested && std::strcmp(requested, "sdl") == 0;
-    if (requested && !asked_sdl)
-        report_unknown_value("KAVO_PLATFORM_AUDIO", requested, "pulled, sdl");
-    install_sdl(asked_sdl);
+    install_sdl(requested != nullptr);
 }
 
 void reset()
