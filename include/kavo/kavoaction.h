@@ -13,7 +13,7 @@ class KAVO_API Action {
 public:
     Action() : tag_(0), pause_(false), data_(0), target_(nullptr) {}
     // Owners delete actions through this pointer type; no destructor touches the target.
-    virtual ~Action() {}
+    virtual ~Action();
 
     unsigned int get_tag() const { return tag_; }
     void set_tag(unsigned int tag) { tag_ = tag; }

@@ -1,6 +1,7 @@
 #ifndef KAVO_ACTION_MANAGER_H
 #define KAVO_ACTION_MANAGER_H
 
+#include <cstddef>
 #include <vector>
 
 #include <kavo/kavoprerequisites.h>
@@ -57,7 +58,7 @@ private:
 
     std::vector<Entry> to_add_;
     std::vector<Entry> table_;
-    size_t removing_count_;
+    std::size_t removing_count_;
 };
 
 }
