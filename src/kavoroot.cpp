@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <kavo/kavoerror.h>
+#include <kavo/kavofiguremanager.h>
 #include <kavo/kavofontmanager.h>
 #include <kavo/kavoimagesetmanager.h>
 #include <kavo/kavomousecursor.h>
@@ -45,6 +46,7 @@ Root::Root(const std::string& config_file)
       sound_manager_(nullptr),
       music_manager_(nullptr),
       imageset_manager_(nullptr),
+      figure_manager_(nullptr),
       font_manager_(nullptr),
       mouse_cursor_(nullptr),
       resource_group_manager_(nullptr),
@@ -56,11 +58,13 @@ Root::Root(const std::string& config_file)
     resource_provider_ = new Default_Resource_Provider();
     render_system_ = new Render_System_D3d9();
     imageset_manager_ = new Imageset_Manager();
+    figure_manager_ = new Figure_Manager();
     font_manager_ = new Font_Manager();
     resource_group_manager_ = new Resource_Group_Manager();
     // Asks the render system for the render area, so it comes after it.
     mouse_cursor_ = new Mouse_Cursor();
     resource_group_manager_->register_resource_manager("ImagesetManager", imageset_manager_);
+    resource_group_manager_->register_resource_manager("FigureManager", figure_manager_);
     resource_group_manager_->register_resource_manager("FontManagerManager", font_manager_);
 }
 
@@ -107,6 +111,7 @@ void Root::destroy()
 {
     delete std::exchange(mouse_cursor_, nullptr);
     delete std::exchange(imageset_manager_, nullptr);
+    delete std::exchange(figure_manager_, nullptr);
     delete std::exchange(font_manager_, nullptr);
     delete std::exchange(resource_group_manager_, nullptr);
     delete std::exchange(render_system_, nullptr);

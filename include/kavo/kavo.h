@@ -3,9 +3,12 @@
 
 // Every public header of the engine.
 
+#include <kavo/kavoanimation.h>
 #include <kavo/kavocolor.h>
 #include <kavo/kavoconfigoption.h>
 #include <kavo/kavoerror.h>
+#include <kavo/kavofigure.h>
+#include <kavo/kavofiguremanager.h>
 #include <kavo/kavofont.h>
 #include <kavo/kavofontmanager.h>
 #include <kavo/kavoimage.h>
