@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <kavo/kavodirector.h>
 #include <kavo/kavoerror.h>
 #include <kavo/kavofiguremanager.h>
 #include <kavo/kavofontmanager.h>
@@ -48,6 +49,7 @@ Root::Root(const std::string& config_file)
       imageset_manager_(nullptr),
       figure_manager_(nullptr),
       font_manager_(nullptr),
+      director_(nullptr),
       mouse_cursor_(nullptr),
       resource_group_manager_(nullptr),
       config_file_(config_file),
@@ -61,6 +63,7 @@ Root::Root(const std::string& config_file)
     figure_manager_ = new Figure_Manager();
     font_manager_ = new Font_Manager();
     resource_group_manager_ = new Resource_Group_Manager();
+    director_ = new Director();
     // Asks the render system for the render area, so it comes after it.
     mouse_cursor_ = new Mouse_Cursor();
     resource_group_manager_->register_resource_manager("ImagesetManager", imageset_manager_);
@@ -109,6 +112,7 @@ bool Root::initialised() const { return initialised_; }
 
 void Root::destroy()
 {
+    delete std::exchange(director_, nullptr);
     delete std::exchange(mouse_cursor_, nullptr);
     delete std::exchange(imageset_manager_, nullptr);
     delete std::exchange(figure_manager_, nullptr);
@@ -207,6 +211,7 @@ void Root::fire_frame_render_targets()
     if (!render_system_->begin_scene())
         return;
     render_system_->clear(0);
+    director_->draw_scene(static_cast<float>(event.since_same_event_ms / 1000.0));
     tell_listeners(&Frame_Listener::frame_render_targets, event);
     mouse_cursor_->draw();
     render_system_->end_scene();

@@ -20,6 +20,7 @@ class Music_Manager;
 class Imageset_Manager;
 class Figure_Manager;
 class Font_Manager;
+class Director;
 class Mouse_Cursor;
 class Root;
 
@@ -118,6 +119,7 @@ private:
     Imageset_Manager* imageset_manager_;
     Figure_Manager* figure_manager_;
     Font_Manager* font_manager_;
+    Director* director_;
     Mouse_Cursor* mouse_cursor_;
     Resource_Group_Manager* resource_group_manager_;
     std::string config_file_;

@@ -124,8 +124,12 @@ private:
     T* create_entity_as(const std::string& name, const std::string& type);
     template <typename T>
     T* create_layer_as(const std::string& name, const std::string& type);
-    void release_entity(Entity* entity);
-    void release_layer(Layer* layer);
+    // Undo the links the engine follows (actions, attachment, parent and children), then delete.
+    void release(Entity* entity);
+    void release(Layer* layer);
+    // Drops the entry, then releases what it held.
+    template <typename Map>
+    void erase_and_release(Map& map, typename Map::iterator entry);
 
     std::string name_;
     Layer_Map layer_map_;
