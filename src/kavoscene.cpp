@@ -5,7 +5,9 @@
 #include <kavo/kavocheckbutton.h>
 #include <kavo/kavodefaultlayer.h>
 #include <kavo/kavoerror.h>
+#include <kavo/kavofiguremanager.h>
 #include <kavo/kavolabel.h>
+#include <kavo/kavosprite.h>
 
 namespace kavo {
 
@@ -110,6 +112,21 @@ void Scene::destroy_all_cameras()
     for (const auto& entry : camera_map_)
         release(entry.second);
     camera_map_.clear();
+}
+
+Sprite* Scene::create_sprite(const std::string& name, Figure* figure)
+{
+    if (!figure)
+        throw scene_error(name + " sprite should set figure first.", __LINE__, __FILE__);
+    Sprite* sprite = create_entity_as<Sprite>(name, "Sprite_Entity");
+    if (sprite)
+        sprite->set_figure(figure);
+    return sprite;
+}
+
+Sprite* Scene::create_sprite(const std::string& name, const std::string& figure_name)
+{
+    return create_sprite(name, Figure_Manager::singleton()->get_figure(figure_name));
 }
 
 Label* Scene::create_label(const std::string& name, const Size& size)
@@ -311,6 +328,8 @@ Layer* Scene::create_layer_impl(const std::string& name, const std::string& type
 
 Entity* Scene::create_entity_impl(const std::string& name, const std::string& type)
 {
+    if (type == "Sprite_Entity")
+        return new Sprite(name, this);
     if (type == "Label_Entity")
         return new Label(name, this);
     return nullptr;

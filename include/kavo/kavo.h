@@ -4,6 +4,7 @@
 // Every public header of the engine.
 
 #include <kavo/kavoanimation.h>
+#include <kavo/kavoanimationinstance.h>
 #include <kavo/kavocolor.h>
 #include <kavo/kavoconfigoption.h>
 #include <kavo/kavoerror.h>
@@ -33,6 +34,7 @@
 #include <kavo/kavosound.h>
 #include <kavo/kavosoundinstance.h>
 #include <kavo/kavosoundmanager.h>
+#include <kavo/kavosprite.h>
 #include <kavo/kavotimer.h>
 #include <kavo/kavoutility.h>
 #include <kavo/kavowindoweventutilities.h>

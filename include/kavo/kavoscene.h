@@ -14,8 +14,10 @@ class Button;
 class Camera;
 class CheckButton;
 class Entity;
+class Figure;
 class Label;
 class Layer;
+class Sprite;
 
 // The host's key vocabulary; the engine only passes these on. The values are the Win32 virtual-key
 // codes, so a host reading GetAsyncKeyState passes its code unchanged.
@@ -58,6 +60,11 @@ public:
     virtual void destroy_camera(const std::string& name);
     virtual void destroy_all_cameras();
 
+    // A null figure fails before anything is created. Null when the factory made no sprite (or
+    // something else) for "Sprite_Entity".
+    virtual Sprite* create_sprite(const std::string& name, Figure* figure);
+    // Looks the figure up in the figure manager first, so an unknown name creates nothing.
+    virtual Sprite* create_sprite(const std::string& name, const std::string& figure_name);
     // Null when the factory made no label (or something else) for "Label_Entity".
     virtual Label* create_label(const std::string& name, const Size& size);
     virtual Entity* create_entity(const std::string& name, const std::string& type);

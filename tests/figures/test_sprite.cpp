@@ -10,6 +10,7 @@
 #include <kavo/kavoimage.h>
 #include <kavo/kavoimageset.h>
 #include <kavo/kavoimagesetmanager.h>
+#include <kavo/kavolayer.h>
 #include <kavo/kavoresourcegroupmanager.h>
 #include <kavo/kavoscene.h>
 #include <kavo/kavosprite.h>
@@ -154,6 +155,28 @@ TEST_F(Sprite_Fixture, needs_a_figure_for_plates_and_animations)
     EXPECT_EQ("", bare.get_displayed_plate());
     EXPECT_EQ("", bare.get_play_animation());
     EXPECT_EQ(0, bare.number_of_action());
+}
+
+TEST_F(Sprite_Fixture, a_scene_makes_sprites_of_a_figure_or_a_figure_name)
+{
+    kavo::Sprite* by_name = scene->create_sprite("walker", "hero");
+    ASSERT_NE(nullptr, by_name);
+    EXPECT_EQ(by_name, scene->get_entity("walker"));
+    EXPECT_EQ("Sprite_Entity", by_name->get_type());
+    EXPECT_EQ(hero(), by_name->get_figure());
+    EXPECT_EQ(33, by_name->size().width);
+    EXPECT_NE(nullptr, dynamic_cast<kavo::Sprite*>(scene->create_entity("plain", "Sprite_Entity")));
+
+    EXPECT_EQ("nobody resoucre is not exsit.", error_text([this] { scene->create_sprite("ghost", "nobody"); }));
+    EXPECT_EQ("ghost sprite should set figure first.",
+              error_text([this] { scene->create_sprite("ghost", static_cast<kavo::Figure*>(nullptr)); }));
+    EXPECT_FALSE(scene->has_entity("ghost"));
+
+    // Drawn by the layer it is attached to, below the root layer.
+    by_name->set_displayed_plate("stand");
+    scene->get_root_layer()->attach_entity(by_name);
+    scene->draw();
+    EXPECT_EQ(1u, render->quads.size());
 }
 
 // The Direct3D 9 render system of the root on the headless device.
