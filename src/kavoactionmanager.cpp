@@ -8,6 +8,28 @@
 
 namespace kavo {
 
+namespace {
+
+const size_t PREFETCH_AHEAD = 16;
+
+// An action and what follows it: a composite's children were allocated just around it.
+void prefetch_lines(const Action* a)
+{
+    const uintptr_t p = reinterpret_cast<uintptr_t>(a);
+    __builtin_prefetch(a);
+    __builtin_prefetch(reinterpret_cast<const void*>(p + 64));
+}
+
+// The entity's state past its two name strings spans the next cache lines.
+void prefetch_target(const Action* a)
+{
+    const uintptr_t e = reinterpret_cast<uintptr_t>(a->target());
+    __builtin_prefetch(reinterpret_cast<const void*>(e + 64));
+    __builtin_prefetch(reinterpret_cast<const void*>(e + 128));
+}
+
+}
+
 Action_Manager::Action_Manager() : removing_count_(0) {}
 
 Action_Manager::~Action_Manager()
@@ -34,8 +56,7 @@ Action_Manager::Entry* Action_Manager::find(std::vector<Entry>& entries, unsigne
 void Action_Manager::add_action(Action* action, Entity* target, bool pause)
 {
     unsigned int tag = tag_factory();
-    auto same_tag = [tag](const Entry& e) { return e.tag == tag; };
-    if (find(table_, tag) || std::any_of(to_add_.begin(), to_add_.end(), same_tag))
+    if (find(table_, tag))
         throw scene_error("action id is in manager !", __LINE__, __FILE__);
     action->set_tag(tag);
     action->set_pause(pause);
@@ -51,6 +72,12 @@ void Action_Manager::update(float dt)
     prepare();
     // By index: a step may add or remove actions (only marks and queues) or even call prepare().
     for (size_t i = 0; i < table_.size(); ++i) {
+        // Actions and their targets lie scattered on the heap: ask early for the actions two
+        // distances ahead and for the targets of those one distance ahead, fetched by now.
+        if (i + 2 * PREFETCH_AHEAD < table_.size())
+            prefetch_lines(table_[i + 2 * PREFETCH_AHEAD].action);
+        if (i + PREFETCH_AHEAD < table_.size())
+            prefetch_target(table_[i + PREFETCH_AHEAD].action);
         Entry& e = table_[i];
         if (e.removing)
             continue;
