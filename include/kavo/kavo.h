@@ -3,6 +3,12 @@
 
 // Every public header of the engine.
 
+#include <kavo/kavoaction.h>
+#include <kavo/kavoactioncomposites.h>
+#include <kavo/kavoactioninstants.h>
+#include <kavo/kavoactioninterval.h>
+#include <kavo/kavoactionintervals.h>
+#include <kavo/kavoactionmanager.h>
 #include <kavo/kavoanimation.h>
 #include <kavo/kavoanimationinstance.h>
 #include <kavo/kavocolor.h>
