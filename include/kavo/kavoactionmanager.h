@@ -51,7 +51,7 @@ private:
         Action* action;
     };
 
-    // Tags only grow, so both stay in ascending tag order (re-sorted if the counter wraps).
+    // The table is kept in ascending tag order, for the walk and the look-ups by tag.
     static Entry* find(std::vector<Entry>& entries, unsigned int tag);
     void queue_removal(Entry& entry);
     void delete_removed();
