@@ -78,6 +78,7 @@ void Scene_Fixture::open(int width, int height)
     render->set_config_options("Width", std::to_string(width));
     render->set_config_options("Height", std::to_string(height));
     root->initialise("scene");
+    ms_since_open = 0;
     kavo::Resource_Group_Manager* groups = kavo::Resource_Group_Manager::singleton();
     groups->declare_resource_group(GROUP, directory);
     groups->initialise_resource_group(GROUP);
@@ -91,7 +92,13 @@ kavo::Image* Scene_Fixture::cell(const std::string& name) const
 
 void Scene_Fixture::frame(uint32_t ms)
 {
-    kavo_platform::test::advance_ms(ms);
+    // The start of the last frame is kept across roots: a frame starting at the same timer reading
+    // as the previous test's last one would wait on the frozen clock.
+    static uint32_t last_frame_ms = UINT32_MAX;
+    const uint32_t step = ms_since_open + ms == last_frame_ms ? ms + 1 : ms;
+    kavo_platform::test::advance_ms(step);
+    ms_since_open += step;
+    last_frame_ms = ms_since_open;
     root->render_one_frame();
 }
 

@@ -38,6 +38,8 @@ protected:
     std::string directory;
     kavo::Root* root = nullptr;
     kavo::Render_System_D3d9* render = nullptr;
+    // The root's frame clock, reset when the window opens.
+    uint32_t ms_since_open = 0;
 };
 
 // Counts its calls and remembers the last argument.
