@@ -1,5 +1,6 @@
 #include <cmath>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,11 @@ namespace {
 
 using kavo::Animation;
 using kavo::Figure;
+
+static_assert(!std::is_copy_constructible<Figure>::value && !std::is_copy_assignable<Figure>::value,
+              "a copy would share the animations that both delete");
+static_assert(!std::is_copy_constructible<Animation>::value && !std::is_copy_assignable<Animation>::value,
+              "a copy's key frames would name the original");
 
 TEST(Animation, holds_its_frames_in_time_order_and_finds_them_by_exact_time_and_index)
 {
