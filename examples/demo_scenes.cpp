@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "demo_heroes.h"
+
 using namespace kavo;
 
 namespace demo {
@@ -165,6 +167,7 @@ Main_Scene::Main_Scene(Second_Scene* second) : Demo_Scene("main"), push_([second
     for (Layer* layer : {decor, pictures, labels})
         get_root_layer()->add_child(layer);
     build_pictures(pictures);
+    add_heroes(*this, *pictures);
     build_labels(labels);
 
     button(labels, "push", Point(700, 380), &push_);
