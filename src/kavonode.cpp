@@ -28,7 +28,7 @@ void Node::set_zorder(int zorder) { zorder_ = zorder; }
 Node* Node::get_parent() const { return parent_; }
 void Node::set_parent(Node* parent) { parent_ = parent; }
 
-Node* Node::get_child(const std::string& name) const { return const_cast<Node*>(this)->find_child(name)->second; }
+Node* Node::get_child(const std::string& name) const { return find_child(name)->second; }
 
 Node* Node::get_child(int index) const
 {
@@ -49,7 +49,7 @@ void Node::add_child(Node* child)
 
 int Node::num_children() const { return static_cast<int>(child_map_.size()); }
 
-Node::Child_Map::iterator Node::find_child(const std::string& name)
+Node::Child_Map::const_iterator Node::find_child(const std::string& name) const
 {
     const auto child = child_map_.find(name);
     if (child == child_map_.end())
@@ -57,7 +57,7 @@ Node::Child_Map::iterator Node::find_child(const std::string& name)
     return child;
 }
 
-Node* Node::remove_child(Child_Map::iterator entry)
+Node* Node::remove_child(Child_Map::const_iterator entry)
 {
     Node* child = entry->second;
     child_list_.erase(std::find(child_list_.begin(), child_list_.end(), child));

@@ -60,8 +60,8 @@ protected:
     unsigned child_changes() const { return child_changes_; }
 
 private:
-    Child_Map::iterator find_child(const std::string& name);
-    Node* remove_child(Child_Map::iterator child);
+    Child_Map::const_iterator find_child(const std::string& name) const;
+    Node* remove_child(Child_Map::const_iterator child);
 
     std::string name_;
     Point position_;

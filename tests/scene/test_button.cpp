@@ -1,4 +1,6 @@
+#include <functional>
 #include <string>
+#include <utility>
 
 #include <kavo/kavobutton.h>
 #include <kavo/kavocheckbutton.h>
@@ -11,6 +13,18 @@ namespace {
 
 using kavo::Point;
 using kavo::Size;
+
+// Runs a function when pressed.
+class Press_Then : public tovu::function_base1<bool, kavo::Button*> {
+public:
+    explicit Press_Then(std::function<void()> then) : then(std::move(then)) {}
+    bool operator()(kavo::Button*) override
+    {
+        then();
+        return true;
+    }
+    std::function<void()> then;
+};
 
 // A button of 100 x 30 at the absolute position (10, 10), in a layer at (4, 6), drawing white when
 // normal, green when hovered, red when pressed and blue when disabled.
@@ -115,6 +129,29 @@ TEST_F(Button_Test, a_button_draws_only_with_all_four_state_images)
     EXPECT_EQ(WHITE, shown());
     EXPECT_EQ(0u, pixel(9, 14));
     EXPECT_EQ(0u, pixel(14, 20)) << "drawn at the image's own size, not the button's";
+}
+
+TEST_F(Button_Test, a_press_that_destroys_its_own_button_and_a_sibling_leaves_the_rest_of_the_walk_intact)
+{
+    kavo::Layer* layer = scene.get_layer("layer");
+    kavo::Button* sibling = scene.create_button("sibling", Size(100, 30));
+    kavo::Button* last = scene.create_button("last", Size(100, 30));
+    for (kavo::Button* b : {sibling, last}) {
+        b->set_position(Point(6, 4));
+        layer->add_child(b);
+    }
+    last->set_slot(&slot);
+    Press_Then press([this] {
+        scene.destroy_layer("button");
+        scene.destroy_layer("sibling");
+    });
+    button->set_slot(&press);
+    send('d', 50, 20);
+    EXPECT_FALSE(scene.has_layer("button"));
+    EXPECT_FALSE(scene.has_layer("sibling"));
+    EXPECT_EQ(1, slot.calls) << "the last button still got the press";
+    EXPECT_EQ(2, layer->num_children());
+    frame();
 }
 
 TEST_F(Button_Test, a_check_button_press_toggles_without_calling_back)

@@ -174,6 +174,8 @@ TEST_F(Root_Director, the_render_stage_draws_the_running_scene_between_the_clear
     root->render_one_frame();
     EXPECT_EQ((std::vector<std::string>{"begin_scene", "clear 0", "scene", "listener", "end_scene"}), render->calls);
     EXPECT_EQ((std::vector<float>{0.0f, 0.04f}), scene.seconds);
+    root->destroy();
+    EXPECT_EQ(nullptr, Director::singleton());
 }
 
 }
