@@ -20,7 +20,8 @@ class Layer;
 class Sprite;
 
 // The host's key vocabulary; the engine only passes these on. The values are the Win32 virtual-key
-// codes, so a host reading GetAsyncKeyState passes its code unchanged.
+// codes, so a host reading GetAsyncKeyState passes any code it reads unchanged: digits run from key_0
+// to key_9 and letters from key_a to key_z, as their ASCII digits and capitals.
 enum Key_Code : int {
     key_unknown = 0,
     key_backspace = 0x08,
