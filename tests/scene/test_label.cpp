@@ -106,5 +106,30 @@ TEST_F(Label_Test, a_text_without_font_fails_the_frame_and_the_next_frame_draws)
     EXPECT_EQ(2u, label->set_align(1));
 }
 
+TEST_F(Label_Test, entities_draw_in_attach_order_then_child_layers_in_add_order)
+{
+    // Name order would draw "a" before "z" in both cases, leaving the other colour on top.
+    const struct {
+        const char* name;
+        const char* text;
+        bool in_child;
+    } drawn[] = {{"z entity", "r", false}, {"a entity", "g", false}, {"z child", "w", true}, {"a child", "b", true}};
+    for (const auto& d : drawn) {
+        kavo::Layer* into = layer;
+        if (d.in_child) {
+            into = scene.create_default_layer(d.name);
+            layer->add_child(into);
+        }
+        kavo::Label* l = scene.create_label(d.name, Size(8, 8));
+        l->set_position(Point(40, d.in_child ? 140 : 100));
+        l->set_font("cells");
+        l->set_text(d.text);
+        into->attach_entity(l);
+    }
+    frame();
+    EXPECT_EQ(GREEN, pixel(104, 124));
+    EXPECT_EQ(BLUE, pixel(104, 164));
+}
+
 }
 }
