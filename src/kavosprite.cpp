@@ -114,10 +114,12 @@ const std::string& Sprite::get_play_animation() const { return played_animation_
 void Sprite::play_animation(const std::string& name, bool restore, bool loop)
 {
     require_figure(figure_, name);
+    // The name may be get_play_animation() itself, which the stop clears.
+    const std::string animation = name;
     stop_animation();
-    played_animation_ = name;
+    played_animation_ = animation;
     animation_tag_ = 0;
-    std::unique_ptr<Action> action(animation_instance(name, restore));
+    std::unique_ptr<Action> action(animation_instance(animation, restore));
     if (loop) {
         std::unique_ptr<Action> repeater(new Action_Repeat_Forever(action.get()));
         action.release();

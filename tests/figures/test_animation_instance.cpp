@@ -184,6 +184,17 @@ TEST_F(Sprite_Fixture, a_second_play_in_the_same_frame_leaves_only_the_second_ru
     EXPECT_EQ("late", sprite->get_play_animation());
 }
 
+TEST_F(Sprite_Fixture, playing_the_animation_by_its_own_recorded_name_restarts_it)
+{
+    sprite->play_animation("abc", false, true);
+    frame(0.6f);
+    sprite->play_animation(sprite->get_play_animation(), false, true);
+    frame(0);
+    EXPECT_EQ("abc", sprite->get_play_animation());
+    EXPECT_EQ(1, sprite->number_of_action());
+    EXPECT_EQ((Plates{"B", "A"}), sprite->shown);
+}
+
 TEST_F(Sprite_Fixture, a_missing_animation_is_recorded_without_an_action)
 {
     sprite->play_animation("abc", false, true);
