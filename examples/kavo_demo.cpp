@@ -1,7 +1,7 @@
 // The example game: opens the window from kavo.cfg, loads the "demo" resource group from assets/,
-// and draws sprites in the four blend modes, lines, aligned text and the mouse cursor. It runs until
-// the window is closed or Escape is pressed (or for --seconds); without a display it runs headless
-// and writes a few presented frames as PNG files.
+// and runs the two scenes of demo_scenes.h, feeding them the mouse and Escape. It runs until the
+// window is closed or Escape is pressed in the first scene (or for --seconds); without a display it
+// runs headless, scripts the mouse and writes a few presented frames as PNG files.
 
 #include <cerrno>
 #include <cmath>
@@ -17,6 +17,7 @@
 #include <kavo_platform/testing.h>
 
 #include "demo_audio.h"
+#include "demo_scenes.h"
 
 using namespace kavo;
 
@@ -62,16 +63,43 @@ Options parse_options(int argc, char** argv)
 
 bool headless() { return kavo_platform::test::video_backend() == kavo_platform::test::Video_Backend::headless; }
 
+// Where the mouse is and whether its left button is down.
+struct Mouse {
+    Point position;
+    bool down;
+};
+
+// Headless runs press the pause check button, then the push button, then the second scene's back
+// button, moving along a path in between.
+Mouse scripted_mouse(double t)
+{
+    const struct {
+        double until;
+        Point at;
+        bool down;
+    } script[] = {{0.6, Point(652, 412), false}, {0.7, Point(652, 412), true}, {1.2, Point(732, 412), false},
+                  {1.3, Point(732, 412), true},  {2.4, Point(400, 412), false}, {2.5, Point(400, 412), true},
+                  {2.6, Point(400, 412), false}};
+    for (const auto& step : script)
+        if (t < step.until)
+            return Mouse{step.at, step.down};
+    return Mouse{Point(float(400 + 300 * std::sin(t * 1.3)), float(320 + 200 * std::sin(t * 2.1))), false};
+}
+
+Mouse platform_mouse()
+{
+    POINT point;
+    GetCursorPos(&point);
+    ScreenToClient(reinterpret_cast<HWND>(uintptr_t(Root::singleton()->render_window()->window_handle())), &point);
+    return Mouse{Point(float(point.x), float(point.y)), (GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0};
+}
+
+// The host side of the game: feeds the mouse and Escape to the running scene, moves the cursor,
+// ends on Escape in the first scene or on closing the window, and writes frames when headless.
 class Demo : public Frame_Listener, public Window_Event_Listener {
 public:
-    Demo(const Options& options) : options_(options)
+    Demo(const Options& options, Scene* first) : options_(options), first_(first)
     {
-        Imageset* sprites = Imageset_Manager::singleton()->get_imageset("Sprites");
-        ball_ = &sprites->get_image("Ball");
-        star_ = &sprites->get_image("Star");
-        box_ = &sprites->get_image("Box");
-        ring_ = &sprites->get_image("Ring");
-        font_ = Font_Manager::singleton()->get_font("Pixel");
         Mouse_Cursor::singleton()->set_image("Sprites", "Cursor");
         if (options_.seconds == 0 && headless())
             options_.seconds = 4;
@@ -81,18 +109,21 @@ public:
     bool frame_started(const Frame_Event& event) override
     {
         time_ += event.since_same_event_ms / 1000.0;
-        move_cursor();
+        Scene* scene = Director::singleton()->get_run_scene();
+        if (scene)
+            feed_mouse(scene);
         audio_.frame(time_, event.since_same_event_ms);
-        return !(GetAsyncKeyState(VK_ESCAPE) & 0x8000) && (options_.seconds == 0 || time_ < options_.seconds);
+        const bool escape = (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0;
+        const bool pressed = escape && !escape_down_;
+        escape_down_ = escape;
+        if (pressed && scene == first_)
+            return false;
+        if (pressed && scene)
+            scene->handle_key_down(key_escape);
+        return options_.seconds == 0 || time_ < options_.seconds;
     }
 
-    bool frame_render_targets(const Frame_Event&) override
-    {
-        draw_blend_modes();
-        draw_lines();
-        draw_text();
-        return true;
-    }
+    bool frame_render_targets(const Frame_Event&) override { return true; }
 
     bool frame_ended(const Frame_Event&) override
     {
@@ -107,72 +138,17 @@ public:
     void on_window_closed(Render_Window*) override { Root::singleton()->queue_end_rendering(); }
 
 private:
-    void move_cursor()
+    void feed_mouse(Scene* scene)
     {
-        Mouse_Cursor* cursor = Mouse_Cursor::singleton();
-        if (headless()) {
-            // A scripted path stands in for the mouse.
-            cursor->set_position(Point(float(400 + 300 * std::sin(time_ * 1.3)), float(320 + 200 * std::sin(time_ * 2.1))));
-            return;
-        }
-        POINT point;
-        GetCursorPos(&point);
-        ScreenToClient(reinterpret_cast<HWND>(uintptr_t(Root::singleton()->render_window()->window_handle())), &point);
-        cursor->set_position(Point(float(point.x), float(point.y)));
-    }
-
-    void draw_blend_modes()
-    {
-        const Render_Blend modes[] = {blend_additive, blend_additive_color_add, blend_alpha, blend_alpha_color_add};
-        // Multiplying modes take a bright tint; the colour-adding ones a dark one, which they add.
-        const Color_Rect multiply(Color(255, 255, 255), Color(255, 128, 128), Color(128, 128, 255), Color(128, 255, 128));
-        const Color_Rect add(Color(0, 0, 0), Color(90, 0, 0), Color(0, 0, 90), Color(0, 90, 0));
-        for (int i = 0; i < 4; ++i) {
-            const float x = 60 + i * 180.0f;
-            const float bob = float(12 * std::sin(time_ * 2 + i));
-            const Color_Rect& tint = modes[i] & 1 ? add : multiply;
-            box_->draw(Point(x, 110), Size(128, 128));
-            ball_->draw(Point(x + 8, 118 + bob), Size(80, 80), tint, modes[i]);
-            star_->draw(Point(x + 56, 166 - bob), Size(64, 64), tint, modes[i]);
-        }
-        const float spin = float(time_ * 90);
-        for (int i = 0; i < 6; ++i) {
-            const double a = (spin + i * 60) * 3.14159265 / 180;
-            ring_->draw(Point(float(400 + 150 * std::cos(a)) - 24, float(420 + 60 * std::sin(a)) - 24),
-                        Color_Rect(Color(255, 255, 255, 160 + 15 * i)), blend_additive);
-        }
-    }
-
-    void draw_lines()
-    {
-        Render_System* render = Root::singleton()->render_system();
-        for (int i = 0; i <= 16; ++i) {
-            Render_Line line;
-            line.blend = blend_alpha;
-            line.vertices[0].x = 40 + i * 45.0f;
-            line.vertices[0].y = 520;
-            line.vertices[1].x = 400 + float(300 * std::cos(time_ + i * 0.2));
-            line.vertices[1].y = 580;
-            line.vertices[0].color = Color(255, 255, 255, 200).toint();
-            line.vertices[1].color = Color(255, 60 + 12 * i, 40, 200).toint();
-            render->draw_line(&line);
-        }
-    }
-
-    void draw_text()
-    {
-        if (!font_)
-            return;
-        const Color_Rect white(Color(255, 255, 255));
-        const Color_Rect gold(Color(255, 220, 90), Color(255, 220, 90), Color(255, 120, 40), Color(255, 120, 40));
-        font_->draw_text(Point(400, 8), "KAVO DEMO - DRAG THE TOP BAR", 2, white);
-        const char* names[] = {"ADDITIVE", "ADD+COLOUR", "ALPHA", "ALPHA+COLOUR"};
-        for (int i = 0; i < 4; ++i)
-            font_->draw_text(Point(124 + i * 180.0f, 250), names[i], 2, gold);
-        font_->draw_text(Point(780, 300), "RIGHT ALIGNED\nTEXT OVER\nTHREE LINES", 1, white);
-        char clock[64];
-        std::snprintf(clock, sizeof clock, "TIME %.1f\nFPS %d", time_, Root::singleton()->fps());
-        font_->draw_text(Point(20, 300), clock, 0, white);
+        const Mouse mouse = headless() ? scripted_mouse(time_) : platform_mouse();
+        Mouse_Cursor::singleton()->set_position(mouse.position);
+        const Point& p = mouse.position;
+        scene->handle_mouse_move(p.x, p.y);
+        if (mouse.down && !mouse_.down)
+            scene->handle_mouse_down(p.x, p.y, mouse_left);
+        else if (!mouse.down && mouse_.down)
+            scene->handle_mouse_up(p.x, p.y, mouse_left);
+        mouse_ = mouse;
     }
 
     void capture()
@@ -188,11 +164,9 @@ private:
 
     Options options_;
     Demo_Audio audio_;
-    Image* ball_;
-    Image* star_;
-    Image* box_;
-    Image* ring_;
-    Font* font_;
+    Scene* first_;
+    Mouse mouse_{Point(), false};
+    bool escape_down_ = false;
     double time_ = 0;
     int frame_ = 0;
 };
@@ -223,12 +197,18 @@ int main(int argc, char** argv)
         groups->initialise_resource_group("demo");
         groups->load_resource_group("demo");
 
-        Demo demo(options);
-        root.add_frame_listener(&demo);
-        Window_Event_Utilities::add_event_listener(&demo);
-        root.start_rendering();
-        Window_Event_Utilities::remove_event_listener(&demo);
-        root.remove_frame_listener(&demo);
+        // The director holds the scenes without owning them; they go before the resources they show.
+        {
+            demo::Second_Scene second;
+            demo::Main_Scene first(&second);
+            Director::singleton()->push_scene(&first);
+            Demo demo(options, &first);
+            root.add_frame_listener(&demo);
+            Window_Event_Utilities::add_event_listener(&demo);
+            root.start_rendering();
+            Window_Event_Utilities::remove_event_listener(&demo);
+            root.remove_frame_listener(&demo);
+        }
         groups->destroy_resource_group("demo");
     } catch (const base_error& e) {
         std::fprintf(stderr, "kavo demo: %s (%s:%d)\n", e.what(), e.file(), e.line());

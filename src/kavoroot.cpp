@@ -6,7 +6,9 @@
 
 #include <windows.h>
 
+#include <kavo/kavodirector.h>
 #include <kavo/kavoerror.h>
+#include <kavo/kavofiguremanager.h>
 #include <kavo/kavofmodmusicmanager.h>
 #include <kavo/kavofontmanager.h>
 #include <kavo/kavoimagesetmanager.h>
@@ -47,7 +49,9 @@ Root::Root(const std::string& config_file)
       sound_manager_(nullptr),
       music_manager_(nullptr),
       imageset_manager_(nullptr),
+      figure_manager_(nullptr),
       font_manager_(nullptr),
+      director_(nullptr),
       mouse_cursor_(nullptr),
       resource_group_manager_(nullptr),
       config_file_(config_file),
@@ -60,11 +64,14 @@ Root::Root(const std::string& config_file)
     sound_manager_ = new DSound_Manager();
     music_manager_ = new Fmod_Music_Manager();
     imageset_manager_ = new Imageset_Manager();
+    figure_manager_ = new Figure_Manager();
     font_manager_ = new Font_Manager();
     resource_group_manager_ = new Resource_Group_Manager();
+    director_ = new Director();
     // Asks the render system for the render area, so it comes after it.
     mouse_cursor_ = new Mouse_Cursor();
     resource_group_manager_->register_resource_manager("ImagesetManager", imageset_manager_);
+    resource_group_manager_->register_resource_manager("FigureManager", figure_manager_);
     resource_group_manager_->register_resource_manager("FontManagerManager", font_manager_);
     resource_group_manager_->register_resource_manager("SoundManager", sound_manager_);
     resource_group_manager_->register_resource_manager("MusicManager", music_manager_);
@@ -111,8 +118,10 @@ bool Root::initialised() const { return initialised_; }
 
 void Root::destroy()
 {
+    delete std::exchange(director_, nullptr);
     delete std::exchange(mouse_cursor_, nullptr);
     delete std::exchange(imageset_manager_, nullptr);
+    delete std::exchange(figure_manager_, nullptr);
     delete std::exchange(font_manager_, nullptr);
     delete std::exchange(resource_group_manager_, nullptr);
     delete std::exchange(render_system_, nullptr);
@@ -208,6 +217,7 @@ void Root::fire_frame_render_targets()
     if (!render_system_->begin_scene())
         return;
     render_system_->clear(0);
+    director_->draw_scene(static_cast<float>(event.since_same_event_ms / 1000.0));
     tell_listeners(&Frame_Listener::frame_render_targets, event);
     mouse_cursor_->draw();
     render_system_->end_scene();

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Draws the example game's images and writes them with their imageset and font descriptions.
 
-Everything here is drawn by this script: a sprite sheet (ball, star, box, ring, cursor arrow) and a
-5x7 pixel font. Run it from this directory to regenerate the files."""
+Everything here is drawn by this script: a sprite sheet (ball, star, box, ring, cursor arrow), a
+5x7 pixel font and the frames of an animated figure (a walking, jumping, blinking hero). Run it from this directory to regenerate the files."""
 
 import math
 import struct
@@ -161,6 +161,84 @@ def sprites():
         f.write("</Imageset>\n")
 
 
+HERO_W, HERO_H = 32, 48
+# Plate name, then the frame's pose: body lift, the two legs' and the two arms' angles from straight
+# down (radians, positive forwards), and whether the eyes are open.
+HERO_POSES = [
+    ("stand", 0, 0.0, 0.0, 0.15, -0.15, True),
+    ("step_left", 1, 0.45, -0.45, -0.5, 0.5, True),
+    ("step_right", 1, -0.45, 0.45, 0.5, -0.5, True),
+    ("blink", 0, 0.0, 0.0, 0.15, -0.15, False),
+    ("crouch", -6, 0.9, -0.9, 0.6, -0.6, True),
+    ("jump", 2, 0.3, -0.6, 2.3, -2.3, True),
+]
+
+
+def disc(img, ox, oy, cx, cy, r, colour):
+    for y in range(int(cy - r) - 1, int(cy + r) + 2):
+        for x in range(int(cx - r) - 1, int(cx + r) + 2):
+            if 0 <= x < HERO_W and 0 <= y < HERO_H and math.hypot(x + 0.5 - cx, y + 0.5 - cy) <= r:
+                img[oy + y][ox + x] = colour
+
+
+def limb(img, ox, oy, x, y, angle, length, width, colour):
+    """A thick line from (x, y), hanging down at the angle."""
+    steps = int(length * 2)
+    for i in range(steps + 1):
+        t = i / steps
+        disc(img, ox, oy, x + math.sin(angle) * length * t, y + math.cos(angle) * length * t, width / 2, colour)
+
+
+def draw_hero(img, ox, pose):
+    _, lift, leg_a, leg_b, arm_a, arm_b, eyes_open = pose
+    skin, shirt, trousers, dark = (250, 205, 160, 255), (60, 120, 220, 255), (70, 60, 50, 255), (20, 20, 30, 255)
+    hip = 30 - lift
+    leg = 47 - hip if lift >= 0 else 17
+    limb(img, ox, 0, 16, hip, leg_b, leg, 5, trousers)
+    limb(img, ox, 0, 10, hip - 13, arm_b, 11, 4, skin)
+    for y in range(int(hip) - 14, int(hip) + 1):
+        for x in range(11, 21):
+            img[y][ox + x] = shirt
+    limb(img, ox, 0, 16, hip, leg_a, leg, 5, trousers)
+    head_y = hip - 21
+    disc(img, ox, 0, 16, head_y, 7, skin)
+    limb(img, ox, 0, 22, hip - 13, arm_a, 11, 4, skin)
+    for eye_x in (18, 21):
+        if eyes_open:
+            disc(img, ox, 0, eye_x, head_y - 1, 1.2, dark)
+        else:
+            img[int(head_y)][ox + eye_x - 1] = img[int(head_y)][ox + eye_x] = dark
+
+
+def hero():
+    img = blank(256, 64)
+    for i, pose in enumerate(HERO_POSES):
+        draw_hero(img, i * HERO_W, pose)
+    write_png("hero.png", 256, 64, img)
+    with open("hero.imageset", "w") as f:
+        f.write('<?xml version="1.0"?>\n')
+        f.write('<Imageset Name="Hero" Imagefile="hero.png" NativeHorzRes="256" NativeVertRes="64">\n')
+        for i, pose in enumerate(HERO_POSES):
+            f.write(f'  <Image Name="{pose[0]}" XPos="{i * HERO_W}" YPos="0" Width="{HERO_W}" Height="{HERO_H}" />\n')
+        f.write("</Imageset>\n")
+    animations = [
+        ("walk", 0.6, [("step_left", 0), ("stand", 0.15), ("step_right", 0.3), ("stand", 0.45)]),
+        ("jump", 0.9, [("crouch", 0), ("jump", 0.15), ("crouch", 0.65), ("stand", 0.8)]),
+        ("idle", 2.0, [("stand", 0), ("blink", 1.8)]),
+    ]
+    with open("hero.figure", "w") as f:
+        f.write('<?xml version="1.0"?>\n')
+        f.write(f'<Figure Name="Hero" Width="{HERO_W}" Height="{HERO_H}">\n')
+        for pose in HERO_POSES:
+            f.write(f'  <Plate Name="{pose[0]}" Value="set:Hero image:{pose[0]}" />\n')
+        for name, duration, frames in animations:
+            f.write(f'  <Animation Name="{name}" Duration="{duration}" Count="{len(frames)}">\n')
+            for plate, time in frames:
+                f.write(f'    <KeyFrame Value="{plate}" Time="{time}" />\n')
+            f.write("  </Animation>\n")
+        f.write("</Figure>\n")
+
+
 def font():
     chars = sorted(GLYPHS)
     columns = 16
@@ -198,3 +276,4 @@ def font():
 if __name__ == "__main__":
     sprites()
     font()
+    hero()

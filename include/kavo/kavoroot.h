@@ -18,7 +18,9 @@ class Resource_Group_Manager;
 class Sound_Manager;
 class Music_Manager;
 class Imageset_Manager;
+class Figure_Manager;
 class Font_Manager;
+class Director;
 class Mouse_Cursor;
 class Root;
 
@@ -115,7 +117,9 @@ private:
     Sound_Manager* sound_manager_;
     Music_Manager* music_manager_;
     Imageset_Manager* imageset_manager_;
+    Figure_Manager* figure_manager_;
     Font_Manager* font_manager_;
+    Director* director_;
     Mouse_Cursor* mouse_cursor_;
     Resource_Group_Manager* resource_group_manager_;
     std::string config_file_;

@@ -1,0 +1,277 @@
+// 10,000 sprites, each playing a looping four-frame animation and turning, updated and drawn per
+// frame through a scene and the director on the headless stand-in device at 800x600. The counters
+// give the time per frame of the update and of the draw, the draw path's overhead against the same
+// quads handed straight to Render_System_D3d9::draw_quad, and the allocations of a steady-state
+// frame (0 expected).
+
+#include <kavo/kavoactioncomposites.h>
+#include <kavo/kavoactionintervals.h>
+#include <kavo/kavodirector.h>
+#include <kavo/kavofiguremanager.h>
+#include <kavo/kavoimagesetmanager.h>
+#include <kavo/kavolayer.h>
+#include <kavo/kavoresourcegroupmanager.h>
+#include <kavo/kavoroot.h>
+#include <kavo/kavoscene.h>
+#include <kavo/kavosprite.h>
+#include <kavo_platform/testing.h>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "allocation_counter.h"
+#include "rendermodules/kavorendersystemd3d9.h"
+
+namespace {
+
+constexpr int SPRITES = 10000;
+constexpr int SPRITE_SIZE = 16;
+constexpr int PLATES = 4;
+constexpr float FRAME = 1.0f / 60;
+// Sprites start their animations over this many frames, so that their plates change apart.
+constexpr int START_FRAMES = 60;
+const char* const GROUP = "bench";
+
+void put_le(std::string& out, size_t at, uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out[at + i] = char(value >> (8 * i));
+}
+
+// A 24-bit BMP of 64 x 16 texels: four 16 x 16 frames of a gradient.
+std::string texture_file()
+{
+    const int width = SPRITE_SIZE * PLATES, height = SPRITE_SIZE;
+    const size_t header = 54, stride = size_t(width) * 3;
+    std::string file(header + stride * height, '\0');
+    file[0] = 'B';
+    file[1] = 'M';
+    put_le(file, 2, uint32_t(file.size()), 4);
+    put_le(file, 10, header, 4);
+    put_le(file, 14, 40, 4);
+    put_le(file, 18, width, 4);
+    put_le(file, 22, height, 4);
+    put_le(file, 26, 1, 2);
+    put_le(file, 28, 24, 2);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            put_le(file, header + y * stride + x * 3, uint32_t(x * 0x30201 + y * 0x10203), 3);
+    return file;
+}
+
+std::string imageset_file()
+{
+    std::string xml = "<Imageset Name=\"walker\" Imagefile=\"walker.bmp\" NativeHorzRes=\"64\" NativeVertRes=\"16\">";
+    for (int i = 0; i < PLATES; ++i)
+        xml += "<Image Name=\"f" + std::to_string(i) + "\" XPos=\"" + std::to_string(i * SPRITE_SIZE) +
+               "\" Width=\"16\" Height=\"16\"/>";
+    return xml + "</Imageset>";
+}
+
+// Four plates and one animation of a second that shows each for a quarter.
+std::string figure_file()
+{
+    std::string xml = "<Figure Name=\"walker\" Width=\"16\" Height=\"16\">";
+    for (int i = 0; i < PLATES; ++i)
+        xml += "<Plate Name=\"p" + std::to_string(i) + "\" Value=\"set:walker image:f" + std::to_string(i) + "\"/>";
+    xml += "<Animation Name=\"walk\" Duration=\"1\" Count=\"4\">";
+    for (int i = 0; i < PLATES; ++i)
+        xml += "<KeyFrame Value=\"p" + std::to_string(i) + "\" Time=\"" + std::to_string(i * 0.25) + "\"/>";
+    return xml + "</Animation></Figure>";
+}
+
+// The Direct3D 9 render system, keeping a copy of the quads it is handed while asked to.
+class Capturing_Render_System : public kavo::Render_System_D3d9 {
+public:
+    void draw_quad(const kavo::Render_Quad* quad) override
+    {
+        if (capture)
+            captured.push_back(*quad);
+        Render_System_D3d9::draw_quad(quad);
+    }
+
+    bool capture = false;
+    std::vector<kavo::Render_Quad> captured;
+};
+
+// A root object with its window open, the group "bench" loaded from a temporary directory, and a
+// scene on the director whose root layer holds the sprites, each playing "walk" in a loop and
+// turning forever.
+class Engine {
+public:
+    Engine()
+    {
+        kavo_platform::test::reset_all();
+        kavo_platform::test::set_video_backend(kavo_platform::test::Video_Backend::headless);
+        char pattern[] = "/tmp/kavo_bench_XXXXXX";
+        directory_ = mkdtemp(pattern);
+        write("walker.bmp", texture_file());
+        write("walker.imageset", imageset_file());
+        write("walker.figure", figure_file());
+
+        root_ = new kavo::Root;
+        delete root_->render_system();
+        render = new Capturing_Render_System;
+        root_->set_render_system(render);
+        root_->initialise("bench");
+        kavo::Resource_Group_Manager* groups = kavo::Resource_Group_Manager::singleton();
+        groups->declare_resource_group(GROUP, directory_);
+        groups->initialise_resource_group(GROUP);
+        groups->load_resource_group(GROUP);
+
+        scene = new kavo::Scene("sprites");
+        kavo::Director::singleton()->push_scene(scene);
+        uint32_t seed = 12345;
+        auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFF; };
+        for (int i = 0; i < SPRITES; ++i) {
+            kavo::Sprite* sprite = scene->create_sprite("s" + std::to_string(i), "walker");
+            sprite->set_position(kavo::Point(float(next() % 800), float(next() % 600)));
+            sprite->set_flip(kavo::Size(float(i % 2), 0));
+            scene->get_root_layer()->attach_entity(sprite);
+            sprites_.push_back(sprite);
+        }
+        // Starting the animations and turns, frame by frame, grows every buffer to its steady size.
+        for (int frame = 0; frame < START_FRAMES * 2; ++frame) {
+            for (int i = frame; frame < START_FRAMES && i < SPRITES; i += START_FRAMES) {
+                sprites_[i]->play_animation("walk", false, true);
+                sprites_[i]->run_action(new kavo::Action_Repeat_Forever(new kavo::Action_Rorate_By(1, 1)));
+            }
+            director_frame();
+        }
+        render->capture = true;
+        draw_frame();
+        render->capture = false;
+    }
+
+    ~Engine()
+    {
+        // The director still names the scene, but nothing asks it to draw again.
+        delete scene;
+        kavo::Resource_Group_Manager::singleton()->destroy_resource_group(GROUP);
+        delete root_;
+        std::filesystem::remove_all(directory_);
+        kavo_platform::test::reset_all();
+    }
+
+    void update_frame() { scene->update(FRAME); }
+
+    void draw_frame()
+    {
+        begin();
+        scene->draw();
+        render->end_scene();
+    }
+
+    void direct_frame()
+    {
+        begin();
+        for (const kavo::Render_Quad& quad : render->captured)
+            render->draw_quad(&quad);
+        render->end_scene();
+    }
+
+    // What the root's render stage does with the director, without the listeners and the cursor.
+    void director_frame()
+    {
+        begin();
+        kavo::Director::singleton()->draw_scene(FRAME);
+        render->end_scene();
+    }
+
+    Capturing_Render_System* render = nullptr;
+    kavo::Scene* scene = nullptr;
+
+private:
+    void begin()
+    {
+        render->begin_scene();
+        render->clear(0);
+    }
+
+    void write(const std::string& name, const std::string& contents) const
+    {
+        std::ofstream(directory_ + "/" + name, std::ios::binary) << contents;
+    }
+
+    std::string directory_;
+    kavo::Root* root_ = nullptr;
+    std::vector<kavo::Sprite*> sprites_;
+};
+
+typedef std::chrono::steady_clock Clock;
+
+double microseconds(Clock::duration total, benchmark::IterationCount frames)
+{
+    return std::chrono::duration<double, std::micro>(total).count() / double(frames);
+}
+
+// One frame through the director, timed in its two halves: the scene's update (the action
+// manager stepping every animation and turn) and its draw (the layer walk, every sprite's quad,
+// and the device's rasterising and presenting).
+void BM_sprites_frame(benchmark::State& state)
+{
+    Engine engine;
+    Clock::duration update{}, draw{};
+    long frame_allocations = 0;
+    for (auto _ : state) {
+        const long before = allocations;
+        const Clock::time_point start = Clock::now();
+        engine.update_frame();
+        const Clock::time_point middle = Clock::now();
+        engine.draw_frame();
+        update += middle - start;
+        draw += Clock::now() - middle;
+        frame_allocations += allocations - before;
+    }
+    state.counters["update_us"] = microseconds(update, state.iterations());
+    state.counters["draw_us"] = microseconds(draw, state.iterations());
+    state.counters["allocations_per_frame"] = double(frame_allocations) / double(state.iterations());
+    if (frame_allocations != 0)
+        state.SkipWithError("a steady-state frame allocated");
+}
+BENCHMARK(BM_sprites_frame)->Unit(benchmark::kMillisecond);
+
+// The same frame as the root's render stage runs it, through Director::draw_scene.
+void BM_sprites_director_frame(benchmark::State& state)
+{
+    Engine engine;
+    long frame_allocations = 0;
+    for (auto _ : state) {
+        const long before = allocations;
+        engine.director_frame();
+        frame_allocations += allocations - before;
+    }
+    state.counters["allocations_per_frame"] = double(frame_allocations) / double(state.iterations());
+    if (frame_allocations != 0)
+        state.SkipWithError("a steady-state frame allocated");
+}
+BENCHMARK(BM_sprites_director_frame)->Unit(benchmark::kMillisecond);
+
+// The scene's draw and the same quads handed straight to the render system, in turn, frame by
+// frame, so that a busy machine slows both alike. "overhead" is the scene path's extra time over
+// the direct path's, as a fraction of the direct path's.
+void BM_sprites_draw_overhead(benchmark::State& state)
+{
+    Engine engine;
+    Clock::duration through_scene{}, direct{};
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        engine.draw_frame();
+        const Clock::time_point middle = Clock::now();
+        engine.direct_frame();
+        through_scene += middle - start;
+        direct += Clock::now() - middle;
+    }
+    state.counters["scene_draw_us"] = microseconds(through_scene, state.iterations());
+    state.counters["direct_draw_us"] = microseconds(direct, state.iterations());
+    state.counters["overhead"] = double(through_scene.count()) / double(direct.count()) - 1;
+}
+BENCHMARK(BM_sprites_draw_overhead)->Unit(benchmark::kMillisecond);
+
+}

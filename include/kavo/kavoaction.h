@@ -1,0 +1,47 @@
+#ifndef KAVO_ACTION_H
+#define KAVO_ACTION_H
+
+#include <kavo/kavoprerequisites.h>
+
+namespace kavo {
+
+class Entity;
+
+// A timed operation on one entity. The manager (or a composite) that owns it starts it with its
+// target, steps it and asks whether it is done; this base is done at once and changes nothing.
+class KAVO_API Action {
+public:
+    Action() : tag_(0), pause_(false), data_(0), target_(nullptr) {}
+    // Owners delete actions through this pointer type; no destructor touches the target.
+    virtual ~Action();
+
+    unsigned int get_tag() const { return tag_; }
+    void set_tag(unsigned int tag) { tag_ = tag; }
+    unsigned int get_data() const { return data_; }
+    void set_data(unsigned int data) { data_ = data; }
+    // Read by the manager only: a paused action is not stepped.
+    bool is_pause() const { return pause_; }
+    void set_pause(bool pause) { pause_ = pause; }
+    void pause() { pause_ = true; }
+    void resume() { pause_ = false; }
+    Entity* target() const { return target_; }
+
+    virtual void start_with_target(Entity* target) { target_ = target; }
+    virtual bool is_done() { return true; }
+    virtual void stop() { target_ = nullptr; }
+    virtual void step(float) {}
+    virtual void update(float) {}
+    // 1 on every action; an interval's own factor is its speed().
+    virtual float get_speed() const { return 1.0f; }
+    virtual void set_speed(float) {}
+
+private:
+    uint32_t tag_;
+    bool pause_;
+    uint32_t data_;
+    Entity* target_;
+};
+
+}
+
+#endif

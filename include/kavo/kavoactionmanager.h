@@ -1,0 +1,66 @@
+#ifndef KAVO_ACTION_MANAGER_H
+#define KAVO_ACTION_MANAGER_H
+
+#include <cstddef>
+#include <vector>
+
+#include <kavo/kavoprerequisites.h>
+
+namespace kavo {
+
+class Action;
+class Entity;
+
+// Owns and steps the running actions of one scene. Additions and removals, also those made from
+// inside a step or a callback, only mark or queue; the table of running actions changes only in
+// prepare(), at the start of the next update. An action found done in one update is deleted at the
+// start of the next, without being stopped.
+class KAVO_API Action_Manager {
+public:
+    Action_Manager();
+    // Deletes every action it owns, each once.
+    virtual ~Action_Manager();
+    Action_Manager(const Action_Manager&) = delete;
+    Action_Manager& operator=(const Action_Manager&) = delete;
+
+    // Takes the action over, tags it and starts it on the target at once; it is first stepped by
+    // the next update. If the start throws, the action is deleted and the error passes on.
+    void add_action(Action* action, Entity* target, bool pause);
+    void update(float dt);
+    // Deletes the actions queued for removal and moves the added ones into the table.
+    void prepare();
+    // The removals also reach actions added since the last update: those are deleted by the
+    // next prepare instead of entering the table.
+    void remove_action(unsigned int tag);
+    void remove_all_action(Entity* target);
+    void pause_target(Entity* target);
+    void resume_targer(Entity* target);
+    // Counts the table's actions of the target, those queued for removal included.
+    int number_of_actions(Entity* target);
+    // Null for an unknown tag and for an action queued for removal.
+    Action* get_action(unsigned int tag);
+
+protected:
+    // One counter for the whole process: the first tag is 1.
+    static unsigned int tag_factory();
+
+private:
+    struct Entry {
+        uint32_t tag;
+        bool removing;
+        Action* action;
+    };
+
+    // The table is kept in ascending tag order, for the walk and the look-ups by tag.
+    static Entry* find(std::vector<Entry>& entries, unsigned int tag);
+    void queue_removal(Entry& entry);
+    void delete_removed();
+
+    std::vector<Entry> to_add_;
+    std::vector<Entry> table_;
+    std::size_t removing_count_;
+};
+
+}
+
+#endif

@@ -1,0 +1,7 @@
+#include <kavo/kavoaction.h>
+
+namespace kavo {
+
+Action::~Action() {}
+
+}

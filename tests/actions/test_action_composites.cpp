@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include <kavo/kavoactioncomposites.h>
+#include <kavo/kavoactioninstants.h>
+#include <kavo/kavoactionintervals.h>
+#include <kavo/kavoerror.h>
+
+#include "action_probes.h"
+
+using namespace kavo;
+
+template <typename T>
+constexpr bool copyable()
+{
+    return std::is_copy_constructible<T>::value || std::is_copy_assignable<T>::value;
+}
+
+// A copy would share the children that both copies delete.
+static_assert(!copyable<Action_Sequence>() && !copyable<Action_Spawn>() && !copyable<Action_Repeat_Forever>(),
+              "composites are not copyable");
+
+struct Composite_Case {
+    const char* name;
+    std::function<Action*(std::string*)> make;
+    std::vector<float> steps;
+    std::string log;
+    bool done;
+};
+
+class Composites : public ::testing::TestWithParam<Composite_Case> {};
+
+// The log shows when each child is started, updated with which local time, and stopped.
+TEST_P(Composites, drive_their_children)
+{
+    const Composite_Case& c = GetParam();
+    std::string log;
+    std::unique_ptr<Action> a(c.make(&log));
+    a->start_with_target(nullptr);
+    for (float dt : c.steps) {
+        log += "| ";
+        a->step(dt);
+    }
+    EXPECT_EQ(c.log, log);
+    EXPECT_EQ(c.done, a->is_done());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Logs, Composites,
+    ::testing::Values(
+        // Each child starts only when reached and is finished with update(1) and stop when passed;
+        // the last one is not stopped.
+        Composite_Case{"sequence_of_two",
+                       [](std::string* log) {
+                           return new Action_Sequence(new Probe("a", 1, log), new Probe("b", 1, log), nullptr);
+                       },
+                       {0.5f, 1, 0.5f},
+                       "| a start; a 0.5; | a 1; a stop; b start; b 0.5; | b 1; ",
+                       true},
+        Composite_Case{"sequence_of_three_splits_at_two_thirds_then_half",
+                       [](std::string* log) {
+                           return new Action_Sequence(new Probe("a", 1, log), new Probe("b", 1, log),
+                                                      new Probe("c", 1, log), nullptr);
+                       },
+                       {0.5f, 1, 1},
+                       "| a start; a 0.5; | a 1; a stop; b start; b 0.5; | b 1; a stop; b stop; c start; c 0.5; ",
+                       false},
+        Composite_Case{"sequence_passing_a_whole_child_in_one_step",
+                       [](std::string* log) {
+                           return new Action_Sequence(new Probe("a", 1, log), new Probe("b", 3, log), nullptr);
+                       },
+                       {2},
+                       "| a start; a 1; a stop; b start; b 0.333; ",
+                       false},
+        Composite_Case{"sequence_with_an_instant_first",
+                       [](std::string* log) {
+                           return new Action_Sequence(new Probe("i", 0, log), new Probe("b", 2, log), nullptr);
+                       },
+                       {0.5f},
+                       "| i start; i 1; i stop; b start; b 0.25; ",
+                       false},
+        // Split 0, not 0 / 0: the first runs through, then the second starts and ends.
+        Composite_Case{"sequence_of_two_zero_second_children",
+                       [](std::string* log) {
+                           return new Action_Sequence(new Probe("a", 0, log), new Probe("b", 0, log), nullptr);
+                       },
+                       {0},
+                       "| a start; a 1; a stop; b start; b 1; ",
+                       true},
+        Composite_Case{"sequence_of_one_is_that_action_at_its_own_speed",
+                       [](std::string* log) {
+                           auto* s = new Action_Sequence(new Probe("a", 2, log), nullptr);
+                           s->set_speed(2);
+                           return s;
+                       },
+                       {0.5f},
+                       "a start; | a 0.5; ",
+                       false},
+        // The shorter child waits out a delay behind it; the children start with the spawn.
+        Composite_Case{"spawn_pads_the_shorter_first",
+                       [](std::string* log) {
+                           return new Action_Spawn(new Probe("a", 1, log), new Probe("b", 3, log), nullptr);
+                       },
+                       {0.5f, 1.5f, 1},
+                       "b start; | a start; a 0.5; b 0.167; | a 1; a stop; b 0.667; | b 1; ",
+                       true},
+        Composite_Case{"spawn_pads_the_shorter_second",
+                       [](std::string* log) {
+                           return new Action_Spawn(new Probe("a", 2, log), new Probe("b", 1, log), nullptr);
+                       },
+                       {0.5f, 1},
+                       "a start; | a 0.25; b start; b 0.5; | a 0.75; b 1; b stop; ",
+                       false},
+        Composite_Case{"spawn_of_equal_lengths_is_not_padded",
+                       [](std::string* log) {
+                           return new Action_Spawn(new Probe("a", 1, log), new Probe("b", 1, log), nullptr);
+                       },
+                       {1},
+                       "a start; b start; | a 1; b 1; ",
+                       true},
+        // Time past the child's end is dropped: the restarted child begins at 0.
+        Composite_Case{"repeater_restarts_its_child",
+                       [](std::string* log) { return new Action_Repeat_Forever(new Probe("a", 1, log)); },
+                       {0.4f, 0.4f, 0.4f, 0.4f},
+                       "a start; | a 0.4; | a 0.8; | a 1; a stop; a start; | a 0.4; ",
+                       false},
+        Composite_Case{"repeater_of_a_sequence_restarts_it_from_its_first_child",
+                       [](std::string* log) {
+                           return new Action_Repeat_Forever(
+                               new Action_Sequence(new Probe("a", 1, log), new Probe("b", 1, log), nullptr));
+                       },
+                       {1, 1, 0.5f},
+                       "| a start; a 1; a stop; b start; b 0; | b 1; a stop; b stop; | a start; a 0.5; ",
+                       false}),
+    [](const ::testing::TestParamInfo<Composite_Case>& info) { return std::string(info.param.name); });
+
+TEST(Composites_On_Entities, a_sequence_child_captures_its_start_when_it_is_reached)
+{
+    Test_Entity e;
+    Action_Sequence s(new Action_Move_To(1, Point(10, 0)), new Action_Move_By(1, Point(0, 5)), nullptr);
+    s.start_with_target(&e);
+    s.step(1.5f);
+    EXPECT_FLOAT_EQ(10, e.position().x);
+    EXPECT_FLOAT_EQ(2.5f, e.position().y);
+    s.step(0.5f);
+    EXPECT_FLOAT_EQ(5, e.position().y);
+}
+
+TEST(Composites_On_Entities, a_spawn_of_instants_acts_at_its_start_and_an_instant_beside_a_longer_one_at_its_first_update)
+{
+    Test_Entity e;
+    Action_Spawn instants(new Action_Hide, new Action_Place(Point(3, 4)), nullptr);
+    instants.start_with_target(&e);
+    EXPECT_FALSE(e.visible());
+    EXPECT_FLOAT_EQ(3, e.position().x);
+    EXPECT_TRUE(instants.is_done());
+
+    Action_Spawn padded(new Action_Show, new Action_Delay(1), nullptr);
+    padded.start_with_target(&e);
+    EXPECT_FALSE(e.visible());
+    padded.step(0.1f);
+    EXPECT_TRUE(e.visible());
+}
+
+TEST(Composites_On_Entities, a_repeated_callback_runs_at_the_start_and_every_step_until_stopped_for_good)
+{
+    Test_Entity e;
+    Counting_Callback callback;
+    Action_Repeat_Forever r(new Action_Func(&callback, 3));
+    r.start_with_target(&e);
+    r.step(0.1f);
+    r.step(0.1f);
+    EXPECT_EQ(3, callback.calls);
+    EXPECT_EQ(&e, callback.entity);
+    EXPECT_FALSE(r.is_done());
+
+    r.stop();
+    EXPECT_TRUE(r.is_done());
+    EXPECT_EQ(nullptr, r.target());
+    r.start_with_target(&e);
+    EXPECT_TRUE(r.is_done());
+}
+
+// The composite owns the list from the start: a refused one is deleted, so nothing leaks.
+TEST(Composites_On_Entities, a_child_that_is_not_an_interval_action_is_refused)
+{
+    int deleted = 0;
+    auto refused = [&](const std::function<void()>& build) {
+        deleted = 0;
+        try {
+            build();
+            ADD_FAILURE() << "no error";
+        } catch (const scene_error& e) {
+            EXPECT_STREQ("action is not an interval action !", e.what());
+        }
+    };
+    refused([&] {
+        Action_Sequence s(new Probe("a", 1, nullptr, &deleted), new Action_Repeat_Forever(new Action_Delay(1)),
+                          new Probe("c", 1, nullptr, &deleted), nullptr);
+    });
+    EXPECT_EQ(2, deleted);
+    refused([&] { Action_Spawn s(new Action, new Probe("b", 1, nullptr, &deleted), nullptr); });
+    EXPECT_EQ(1, deleted);
+    refused([&] { Action_Sequence s(nullptr); });
+}
+
+TEST(Composites_On_Entities, deleting_the_outermost_deletes_every_child_once)
+{
+    int deleted = 0;
+    delete new Action_Repeat_Forever(new Action_Spawn(
+        new Probe("a", 1, nullptr, &deleted),
+        new Action_Sequence(new Probe("b", 2, nullptr, &deleted), new Probe("c", 1, nullptr, &deleted), nullptr),
+        nullptr));
+    EXPECT_EQ(3, deleted);
+}

@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+
+#include <kavo/kavoactioncomposites.h>
+#include <kavo/kavoactioninstants.h>
+#include <kavo/kavoactionintervals.h>
+#include <kavo/kavoactionmanager.h>
+
+#include "action_probes.h"
+
+using namespace kavo;
+
+static_assert(!std::is_copy_constructible<Action_Manager>::value && !std::is_copy_assignable<Action_Manager>::value,
+              "a copy would share the actions both managers delete");
+
+namespace {
+
+// Runs a host callback when it starts (from add_action or a composite) and at every step.
+class Hook : public Action_Interval {
+public:
+    Hook(float duration, std::function<void()> on_step, std::function<void()> on_start = nullptr)
+        : Action_Interval(duration), on_step_(std::move(on_step)), on_start_(std::move(on_start))
+    {
+    }
+    void start_with_target(Entity* target) override
+    {
+        Action_Interval::start_with_target(target);
+        if (on_start_)
+            on_start_();
+    }
+    void update(float) override { on_step_(); }
+
+private:
+    std::function<void()> on_step_;
+    std::function<void()> on_start_;
+};
+
+class Manager_Test : public ::testing::Test {
+protected:
+    Probe* probe(const char* name, float duration) { return new Probe(name, duration, &log, &deleted); }
+    unsigned int add(Action* a, Entity* target = nullptr, bool pause = false)
+    {
+        manager.add_action(a, target, pause);
+        return a->get_tag();
+    }
+    // One frame; the log marks where it starts.
+    void frame(float dt = 0.5f)
+    {
+        log += "| ";
+        manager.update(dt);
+    }
+
+    std::string log;
+    int deleted = 0;
+    Test_Entity entity;
+    Action_Manager manager;
+};
+
+}
+
+// An action finishing in frame N is found done in N + 1 (still counted, no longer found by tag)
+// and deleted at the start of N + 2, never stopped.
+TEST_F(Manager_Test, a_finished_action_is_found_done_in_the_next_frame_and_deleted_in_the_one_after)
+{
+    unsigned int tag = add(probe("a", 1), &entity);
+    EXPECT_EQ("a start; ", log);
+    EXPECT_EQ(0, manager.number_of_actions(&entity));
+    EXPECT_EQ(nullptr, manager.get_action(tag));
+
+    frame();
+    frame();
+    EXPECT_EQ(1, manager.number_of_actions(&entity));
+    EXPECT_NE(nullptr, manager.get_action(tag));
+    frame();
+    EXPECT_EQ(1, manager.number_of_actions(&entity));
+    EXPECT_EQ(nullptr, manager.get_action(tag));
+    EXPECT_EQ(0, deleted);
+    frame();
+    EXPECT_EQ(1, deleted);
+    EXPECT_EQ(0, manager.number_of_actions(&entity));
+    EXPECT_EQ("a start; | a 0.5; | a 1; | | ", log);
+}
+
+TEST_F(Manager_Test, tags_grow_by_one_across_managers)
+{
+    Action_Manager other;
+    unsigned int first = add(probe("a", 1));
+    other.add_action(probe("b", 1), nullptr, false);
+    unsigned int third = add(probe("c", 1));
+    EXPECT_GE(first, 1u);
+    EXPECT_EQ(first + 2, third);
+    other.update(0);
+    EXPECT_NE(nullptr, other.get_action(first + 1));
+    EXPECT_EQ(nullptr, manager.get_action(first + 1));
+}
+
+TEST_F(Manager_Test, an_instant_action_acts_in_add_action_and_is_never_stepped)
+{
+    entity.set_visible(false);
+    int stepped = 0;
+    auto* show = new Action_Show;
+    add(show, &entity);
+    EXPECT_TRUE(entity.visible());
+    add(new Hook(0, [&] { ++stepped; }), &entity);
+    add(new Action_Move_To(0, Point(50, 50)), &entity);
+    frame();
+    frame();
+    EXPECT_EQ(0, stepped);
+    EXPECT_FLOAT_EQ(0, entity.position().x);
+    EXPECT_EQ(0, manager.number_of_actions(&entity));
+}
+
+TEST_F(Manager_Test, an_action_added_during_the_walk_starts_at_once_and_is_stepped_from_the_next_frame)
+{
+    bool added = false;
+    add(new Hook(10, [&] {
+        if (!added)
+            add(probe("late", 1));
+        added = true;
+    }));
+    frame();
+    EXPECT_EQ("| late start; ", log);
+    frame();
+    EXPECT_EQ("| late start; | late 0.5; ", log);
+}
+
+// A removal reaches an action added since the last update: it is deleted at the next prepare
+// without ever being stepped.
+TEST_F(Manager_Test, removals_cover_actions_not_yet_in_the_table)
+{
+    unsigned int by_tag = add(probe("a", 1));
+    add(probe("b", 1), &entity);
+    Test_Entity other;
+    add(probe("c", 1), &other);
+    manager.remove_action(by_tag);
+    manager.remove_all_action(&entity);
+    frame();
+    EXPECT_EQ(2, deleted);
+    EXPECT_EQ("a start; b start; c start; | c 0.5; ", log);
+}
+
+TEST_F(Manager_Test, removing_twice_queues_and_deletes_once)
+{
+    unsigned int tag = add(probe("a", 5), &entity);
+    frame();
+    manager.remove_action(tag);
+    manager.remove_action(tag);
+    manager.remove_all_action(&entity);
+    EXPECT_EQ(nullptr, manager.get_action(tag));
+    EXPECT_EQ(1, manager.number_of_actions(&entity));
+    frame();
+    EXPECT_EQ(1, deleted);
+    manager.remove_action(tag);
+    frame();
+    EXPECT_EQ(1, deleted);
+}
+
+// An action removed by one earlier in the walk is not stepped again.
+TEST_F(Manager_Test, an_action_queued_for_removal_is_not_stepped_again_in_the_walk)
+{
+    unsigned int victim = 0;
+    add(new Hook(5, [&] { manager.remove_action(victim); }));
+    victim = add(probe("v", 5));
+    frame();
+    EXPECT_EQ("v start; | ", log);
+    frame();
+    EXPECT_EQ(1, deleted);
+}
+
+TEST_F(Manager_Test, paused_actions_are_not_stepped_but_still_deleted_when_done)
+{
+    add(probe("a", 1), &entity, true);
+    add(probe("b", 0), &entity, true);
+    frame();
+    manager.resume_targer(&entity);
+    frame();
+    manager.pause_target(&entity);
+    frame();
+    frame();
+    EXPECT_EQ("a start; b start; | | a 0.5; | | ", log);
+    EXPECT_EQ(1, deleted);
+    Test_Entity idle;
+    manager.pause_target(&idle);
+    manager.remove_all_action(&idle);
+    EXPECT_EQ(0, manager.number_of_actions(&idle));
+    frame();
+    EXPECT_EQ(1, manager.number_of_actions(&entity));
+}
+
+// The thrown error passes on and the manager, which owned the action from the call on, deletes it.
+TEST_F(Manager_Test, a_callback_throwing_inside_add_action_does_not_leak_the_action)
+{
+    EXPECT_THROW(manager.add_action(new Hook(1, [] {}, [] { throw std::runtime_error("host"); }), &entity, false),
+                 std::runtime_error);
+    EXPECT_THROW(manager.add_action(new Action_Spawn(probe("a", 1), new Hook(1, [] {}, [] { throw 1; }), nullptr),
+                                    &entity, false),
+                 int);
+    EXPECT_EQ(1, deleted);
+    frame();
+    EXPECT_EQ(0, manager.number_of_actions(&entity));
+}
+
+// Actions removed with their entity are deleted after it without touching it.
+TEST_F(Manager_Test, actions_of_a_deleted_entity_are_deleted_without_touching_it)
+{
+    auto* doomed = new Test_Entity;
+    add(new Action_Move_To(1, Point(5, 5)), doomed);
+    frame();
+    add(new Action_Repeat_Forever(new Action_Sequence(new Action_Fade_Out(1), new Action_Rorate_By(1, 1), nullptr)),
+        doomed);
+    manager.remove_all_action(doomed);
+    delete doomed;
+    frame();
+    frame();
+}
+
+TEST_F(Manager_Test, the_destructor_deletes_actions_in_every_collection_once)
+{
+    {
+        Action_Manager m;
+        m.add_action(probe("found_done", 0), nullptr, false);
+        m.add_action(probe("running", 5), nullptr, false);
+        Probe* removed = probe("removed", 5);
+        m.add_action(removed, nullptr, false);
+        m.update(0.5f);
+        m.remove_action(removed->get_tag());
+        m.add_action(probe("added", 5), nullptr, false);
+    }
+    EXPECT_EQ(4, deleted);
+}

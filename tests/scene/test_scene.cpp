@@ -1,0 +1,258 @@
+#include <functional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include <kavo/kavoaction.h>
+#include <kavo/kavoactionintervals.h>
+#include <kavo/kavoactionmanager.h>
+#include <kavo/kavobutton.h>
+#include <kavo/kavocheckbutton.h>
+#include <kavo/kavodefaultlayer.h>
+#include <kavo/kavoerror.h>
+#include <kavo/kavolabel.h>
+#include <kavo/kavoscene.h>
+
+#include "scene/scene_fixture.h"
+
+namespace kavo_test {
+namespace {
+
+using kavo::Entity;
+using kavo::Layer;
+using kavo::Point;
+using kavo::Scene;
+using kavo::Size;
+
+static_assert(!std::is_copy_constructible<Scene>::value && !std::is_copy_assignable<Scene>::value,
+              "a scene owns what it created");
+
+std::string error_of(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const kavo::scene_error& e) {
+        return e.what();
+    }
+    return "";
+}
+
+// Factories that make nothing for the label and button types, or a plain layer or entity instead.
+class Odd_Factory_Scene : public Scene {
+public:
+    explicit Odd_Factory_Scene(bool other_class) : Scene("odd"), other_class(other_class) {}
+
+protected:
+    Layer* create_layer_impl(const std::string& name, const std::string& type) override
+    {
+        if (type == "Default_Layer" || !other_class)
+            return Scene::create_layer_impl(name, type == "Default_Layer" ? type : "none");
+        return Scene::create_layer_impl(name, "Default_Layer");
+    }
+    Entity* create_entity_impl(const std::string& name, const std::string&) override
+    {
+        return other_class ? new Entity(name, "Plain", this) : nullptr;
+    }
+
+    bool other_class;
+};
+
+TEST(Scene, the_root_layer_is_made_on_first_use_and_filed_apart_from_the_named_layers)
+{
+    Scene scene("s");
+    EXPECT_FALSE(scene.has_layer("Kavo/LayerRoot"));
+    EXPECT_EQ("Kavo/LayerRoot layer not found.", error_of([&] { scene.get_layer("Kavo/LayerRoot"); }));
+    EXPECT_EQ("Kavo/LayerRoot layer not exists.", error_of([&] { scene.destroy_layer("Kavo/LayerRoot"); }));
+    Layer* root = scene.get_root_layer();
+    EXPECT_EQ("Kavo/LayerRoot", root->get_name());
+    EXPECT_EQ("Default_Layer", root->get_type());
+    EXPECT_EQ(root, scene.get_root_layer());
+
+    Layer* named = scene.create_layer("Kavo/LayerRoot", "Root_Layer");
+    EXPECT_NE(root, named);
+    EXPECT_EQ("Default_Layer", named->get_type());
+    EXPECT_EQ(named, scene.get_layer("Kavo/LayerRoot"));
+}
+
+TEST(Scene, names_are_unique_within_each_map_and_missing_ones_fail_with_their_family_message)
+{
+    Scene scene("s");
+    scene.create_default_layer("a");
+    EXPECT_EQ("a layer already exists.", error_of([&] { scene.create_default_layer("a"); }));
+    EXPECT_EQ("a layer already exists.", error_of([&] { scene.create_button("a", Size(1, 1)); }));
+    kavo::Label* label = scene.create_label("a", Size(20, 10));
+    EXPECT_EQ(20, label->size().width);
+    EXPECT_EQ("a entity already exists.", error_of([&] { scene.create_label("a", Size(1, 1)); }));
+    EXPECT_EQ(nullptr, scene.create_layer("b", "No_Such_Layer"));
+    EXPECT_FALSE(scene.has_layer("b"));
+    EXPECT_EQ(nullptr, scene.create_entity("b", "No_Such_Entity"));
+    EXPECT_FALSE(scene.has_entity("b"));
+
+    const struct {
+        std::function<void()> call;
+        const char* message;
+    } missing[] = {
+        {[&] { scene.get_entity("x"); }, "x entity not found."},
+        {[&] { scene.destroy_entity("x"); }, "x does not exist."},
+        {[&] { scene.get_layer("x"); }, "x layer not found."},
+        {[&] { scene.destroy_layer("x"); }, "x layer not exists."},
+        {[&] { scene.get_camera("x"); }, "x camera not found."},
+        {[&] { scene.destroy_camera("x"); }, "x camera does not exist."},
+    };
+    for (const auto& c : missing)
+        EXPECT_EQ(c.message, error_of(c.call));
+}
+
+TEST(Scene, the_typed_factories_return_null_when_their_factory_made_nothing_or_another_class)
+{
+    for (bool other_class : {false, true}) {
+        Odd_Factory_Scene scene(other_class);
+        EXPECT_EQ(nullptr, scene.create_label("l", Size(5, 5)));
+        EXPECT_EQ(nullptr, scene.create_button("b", Size(5, 5)));
+        EXPECT_EQ(nullptr, scene.create_check_button("c", Size(5, 5)));
+        EXPECT_EQ(other_class, scene.has_entity("l"));
+        EXPECT_EQ(other_class, scene.has_layer("b"));
+    }
+    Scene scene("s");
+    EXPECT_EQ("Button_Layer", scene.create_button("b", Size(5, 6))->get_type());
+    kavo::CheckButton* check = scene.create_check_button("c", Size(7, 8));
+    EXPECT_EQ("CheckButton_Layer", check->get_type());
+    EXPECT_EQ(8, check->size().height);
+    EXPECT_EQ("Label_Entity", scene.create_label("l", Size(1, 1))->get_type());
+}
+
+TEST(Scene, destroying_an_entity_removes_its_actions_and_detaches_it_first)
+{
+    Scene scene("s");
+    Layer* layer = nullptr;
+    const std::function<void(Scene&, Entity*)> destroys[] = {
+        [](Scene& s, Entity* e) { s.destroy_entity(e->get_name()); },
+        [](Scene& s, Entity* e) { s.destroy_entity(e); },
+        [](Scene& s, Entity*) { s.destroy_all_entity(); },
+        [](Scene& s, Entity*) { s.clear_scene(); },
+    };
+    for (const auto& destroy : destroys) {
+        if (!scene.has_layer("layer")) {
+            layer = scene.create_default_layer("layer");
+            scene.get_root_layer()->add_child(layer);
+        }
+        Entity* entity = scene.create_label("moving", Size(1, 1));
+        layer->attach_entity(entity);
+        kavo::Action* move = new kavo::Action_Move_By(10, Point(100, 0));
+        entity->run_action(move);
+        scene.update(0.5f);
+        const unsigned int tag = move->get_tag();
+        ASSERT_EQ(move, scene.action_manager()->get_action(tag));
+
+        destroy(scene, entity);
+        EXPECT_FALSE(scene.has_entity("moving"));
+        EXPECT_EQ(nullptr, scene.action_manager()->get_action(tag));
+        EXPECT_TRUE(!scene.has_layer("layer") || layer->num_attached_entity() == 0);
+        // Stepping or drawing again would reach the deleted entity.
+        scene.update(0.5f);
+        scene.update(0.5f);
+        scene.draw();
+    }
+}
+
+TEST(Scene, destroy_by_pointer_refuses_an_object_not_filed_under_its_name)
+{
+    Scene scene("s");
+    Entity* first = scene.create_label("first", Size(1, 1));
+    first->set_name("second");
+    scene.create_label("second", Size(1, 1));
+    EXPECT_EQ("second does not exist.", error_of([&] { scene.destroy_entity(first); }));
+    EXPECT_TRUE(scene.has_entity("first"));
+    EXPECT_TRUE(scene.has_entity("second"));
+    EXPECT_EQ(" does not exist.", error_of([&] { scene.destroy_entity(static_cast<Entity*>(nullptr)); }));
+
+    Layer* layer = scene.create_default_layer("l");
+    kavo::Default_Layer impostor("l", &scene);
+    EXPECT_EQ("l layer not exists.", error_of([&] { scene.destroy_layer(&impostor); }));
+    EXPECT_EQ(layer, scene.get_layer("l"));
+    scene.destroy_layer(layer);
+    EXPECT_FALSE(scene.has_layer("l"));
+}
+
+TEST(Scene, destroying_a_layer_unlinks_it_from_its_parent_children_and_entities)
+{
+    Scene scene("s");
+    Layer* parent = scene.create_default_layer("parent");
+    Layer* middle = scene.create_default_layer("middle");
+    Layer* child = scene.create_default_layer("child");
+    Entity* label = scene.create_label("label", Size(1, 1));
+    scene.get_root_layer()->add_child(parent);
+    parent->add_child(middle);
+    middle->add_child(child);
+    middle->attach_entity(label);
+
+    scene.destroy_layer("middle");
+    EXPECT_EQ(0, parent->num_children());
+    EXPECT_EQ(nullptr, child->get_parent());
+    EXPECT_FALSE(label->is_attached());
+    scene.draw();
+
+    scene.clear_scene();
+    EXPECT_FALSE(scene.has_layer("parent"));
+    EXPECT_FALSE(scene.has_layer("child"));
+    EXPECT_FALSE(scene.has_entity("label"));
+    EXPECT_EQ(0, scene.get_root_layer()->num_children());
+}
+
+TEST(Scene, input_reaches_the_scene_hook_first_then_the_visible_child_layers_in_add_order)
+{
+    std::vector<std::string> log;
+    Recording_Scene scene("scene", &log);
+    struct Recording_Layer : kavo::Default_Layer {
+        Recording_Layer(const std::string& n, Scene* s, std::vector<std::string>* log) : Default_Layer(n, s), log(log) {}
+        void on_mouse_down(const Point& p, kavo::Mouse_ButtonID) override
+        {
+            log->push_back(get_name() + ".down " + std::to_string(int(p.x)) + "," + std::to_string(int(p.y)));
+        }
+        void on_key_down(kavo::Key_Code key) override { log->push_back(get_name() + ".key " + std::to_string(int(key))); }
+        std::vector<std::string>* log;
+    };
+    Recording_Layer z("z", &scene, &log), a("a", &scene, &log), hidden("hidden", &scene, &log);
+    hidden.set_visible(false);
+    Layer* root = scene.get_root_layer();
+    root->add_child(&z);
+    root->add_child(&hidden);
+    root->add_child(&a);
+    root->set_visible(false);
+
+    scene.handle_mouse_down(10, 20, kavo::mouse_left);
+    scene.handle_key_down(kavo::key_escape);
+    EXPECT_EQ((std::vector<std::string>{"scene.down 10,20", "z.down 10,20", "a.down 10,20", "scene.key 27", "z.key 27",
+                                        "a.key 27"}),
+              log);
+    root->remove_all_children();
+}
+
+TEST(Scene, only_what_hangs_below_the_root_layer_is_updated_but_every_entity_runs_its_actions)
+{
+    Scene scene("s");
+    struct Counting_Entity : Entity {
+        explicit Counting_Entity(Scene* s) : Entity("c", "Count", s) {}
+        void update(float) override { ++updates; }
+        int updates = 0;
+    };
+    Counting_Entity loose(&scene), attached(&scene);
+    Layer* unhung = scene.create_default_layer("unhung");
+    unhung->attach_entity(&loose);
+    Layer* hung = scene.create_default_layer("hung");
+    scene.get_root_layer()->add_child(hung);
+    hung->attach_entity(&attached);
+    loose.run_action(new kavo::Action_Move_By(1, Point(10, 0)));
+
+    scene.update(0.5f);
+    EXPECT_EQ(0, loose.updates);
+    EXPECT_EQ(1, attached.updates);
+    EXPECT_FLOAT_EQ(5, loose.position().x);
+    loose.remove_all_action();
+    unhung->detach_all_entitys();
+    hung->detach_all_entitys();
+    scene.update(0);
+}
+
+}
+}
