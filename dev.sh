@@ -43,7 +43,7 @@ run_tests() {
 
 # run_example <executable> <frames dir>: a short headless run from the example's own directory.
 run_example() {
-    (cd "$here/examples" && KAVO_PLATFORM_VIDEO=headless "$1" --seconds 0.5 --frames "$2" >/dev/null)
+    (cd "$here/examples" && KAVO_PLATFORM_VIDEO=headless KAVO_PLATFORM_AUDIO=pulled "$1" --seconds 0.5 --frames "$2" >/dev/null)
 }
 
 # The example refuses a bad argument with its usage line and exit status 2.
@@ -75,7 +75,7 @@ check_install() {
     pc_path=$(dirname "$(find "$prefix" -name kavo.pc)")
     libdir=$(PKG_CONFIG_PATH=$pc_path pkg-config --variable=libdir kavo)
     # shellcheck disable=SC2046
-    c++ -std=c++17 "$here/examples/kavo_demo.cpp" -o "$work/pkg-config-demo" \
+    c++ -std=c++17 "$here"/examples/*.cpp -o "$work/pkg-config-demo" \
         $(PKG_CONFIG_PATH=$pc_path pkg-config --cflags --libs kavo) -Wl,-rpath,"$libdir"
     run_example "$work/pkg-config-demo" "$work/pkg-config-frames"
     echo "install check: the example builds against the moved install tree with find_package and pkg-config, and runs"
@@ -119,7 +119,7 @@ case "${1:-}" in
         if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
             "$here/build/examples/kavo_demo" "${@:2}"
         else
-            KAVO_PLATFORM_VIDEO=headless "$here/build/examples/kavo_demo" "${@:2}"
+            KAVO_PLATFORM_VIDEO=headless KAVO_PLATFORM_AUDIO=pulled "$here/build/examples/kavo_demo" "${@:2}"
         fi
         ;;
     bench)
