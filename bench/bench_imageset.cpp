@@ -14,13 +14,11 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "rendermodules/kavorendersystemd3d9.h"
+#include "support/bench_files.h"
 
 namespace {
 
@@ -37,32 +35,6 @@ constexpr int TEXTURE_HEIGHT = 128;
 constexpr int TEXT_LINES = 20;
 constexpr int TEXT_LINE_LENGTH = 49;
 const char* const GROUP = "bench";
-
-void put_le(std::string& out, size_t at, uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out[at + i] = char(value >> (8 * i));
-}
-
-// A 24-bit BMP of coloured tiles and glyph boxes.
-std::string texture_file()
-{
-    const size_t header = 54, stride = TEXTURE_WIDTH * 3;
-    std::string file(header + stride * TEXTURE_HEIGHT, '\0');
-    file[0] = 'B';
-    file[1] = 'M';
-    put_le(file, 2, uint32_t(file.size()), 4);
-    put_le(file, 10, header, 4);
-    put_le(file, 14, 40, 4);
-    put_le(file, 18, TEXTURE_WIDTH, 4);
-    put_le(file, 22, TEXTURE_HEIGHT, 4);
-    put_le(file, 26, 1, 2);
-    put_le(file, 28, 24, 2);
-    for (int y = 0; y < TEXTURE_HEIGHT; ++y)
-        for (int x = 0; x < TEXTURE_WIDTH; ++x)
-            put_le(file, header + y * stride + x * 3, uint32_t(x * 0x10203 + y * 0x30201), 3);
-    return file;
-}
 
 std::string imageset_file()
 {
@@ -93,17 +65,15 @@ public:
     {
         kavo_platform::test::reset_all();
         kavo_platform::test::set_video_backend(kavo_platform::test::Video_Backend::headless);
-        char pattern[] = "/tmp/kavo_bench_XXXXXX";
-        directory_ = mkdtemp(pattern);
-        write("bench.bmp", texture_file());
-        write("bench.imageset", imageset_file());
-        write("bench.font", font_file());
+        directory_.write("bench.bmp", kavo_bench::gradient_bmp(TEXTURE_WIDTH, TEXTURE_HEIGHT, 0x10203, 0x30201));
+        directory_.write("bench.imageset", imageset_file());
+        directory_.write("bench.font", font_file());
 
         root_ = new kavo::Root;
         render = static_cast<kavo::Render_System_D3d9*>(root_->render_system());
         root_->initialise("bench");
         kavo::Resource_Group_Manager* groups = kavo::Resource_Group_Manager::singleton();
-        groups->declare_resource_group(GROUP, directory_);
+        groups->declare_resource_group(GROUP, directory_.path());
         groups->initialise_resource_group(GROUP);
         groups->load_resource_group(GROUP);
         imageset = kavo::Imageset_Manager::singleton()->get_imageset("bench");
@@ -114,7 +84,6 @@ public:
     {
         kavo::Resource_Group_Manager::singleton()->destroy_resource_group(GROUP);
         delete root_;
-        std::filesystem::remove_all(directory_);
         kavo_platform::test::reset_all();
     }
 
@@ -123,12 +92,7 @@ public:
     kavo::Font* font = nullptr;
 
 private:
-    void write(const std::string& name, const std::string& contents) const
-    {
-        std::ofstream(directory_ + "/" + name, std::ios::binary) << contents;
-    }
-
-    std::string directory_;
+    kavo_bench::Temp_Directory directory_;
     kavo::Root* root_ = nullptr;
 };
 

@@ -19,13 +19,11 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "allocation_counter.h"
+#include "support/bench_files.h"
 #include "rendermodules/kavorendersystemd3d9.h"
 
 namespace {
@@ -37,33 +35,6 @@ constexpr float FRAME = 1.0f / 60;
 // Sprites start their animations over this many frames, so that their plates change apart.
 constexpr int START_FRAMES = 60;
 const char* const GROUP = "bench";
-
-void put_le(std::string& out, size_t at, uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out[at + i] = char(value >> (8 * i));
-}
-
-// A 24-bit BMP of 64 x 16 texels: four 16 x 16 frames of a gradient.
-std::string texture_file()
-{
-    const int width = SPRITE_SIZE * PLATES, height = SPRITE_SIZE;
-    const size_t header = 54, stride = size_t(width) * 3;
-    std::string file(header + stride * height, '\0');
-    file[0] = 'B';
-    file[1] = 'M';
-    put_le(file, 2, uint32_t(file.size()), 4);
-    put_le(file, 10, header, 4);
-    put_le(file, 14, 40, 4);
-    put_le(file, 18, width, 4);
-    put_le(file, 22, height, 4);
-    put_le(file, 26, 1, 2);
-    put_le(file, 28, 24, 2);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            put_le(file, header + y * stride + x * 3, uint32_t(x * 0x30201 + y * 0x10203), 3);
-    return file;
-}
 
 std::string imageset_file()
 {
@@ -109,11 +80,9 @@ public:
     {
         kavo_platform::test::reset_all();
         kavo_platform::test::set_video_backend(kavo_platform::test::Video_Backend::headless);
-        char pattern[] = "/tmp/kavo_bench_XXXXXX";
-        directory_ = mkdtemp(pattern);
-        write("walker.bmp", texture_file());
-        write("walker.imageset", imageset_file());
-        write("walker.figure", figure_file());
+        directory_.write("walker.bmp", kavo_bench::gradient_bmp(SPRITE_SIZE * PLATES, SPRITE_SIZE, 0x30201, 0x10203));
+        directory_.write("walker.imageset", imageset_file());
+        directory_.write("walker.figure", figure_file());
 
         root_ = new kavo::Root;
         delete root_->render_system();
@@ -121,7 +90,7 @@ public:
         root_->set_render_system(render);
         root_->initialise("bench");
         kavo::Resource_Group_Manager* groups = kavo::Resource_Group_Manager::singleton();
-        groups->declare_resource_group(GROUP, directory_);
+        groups->declare_resource_group(GROUP, directory_.path());
         groups->initialise_resource_group(GROUP);
         groups->load_resource_group(GROUP);
 
@@ -155,7 +124,6 @@ public:
         delete scene;
         kavo::Resource_Group_Manager::singleton()->destroy_resource_group(GROUP);
         delete root_;
-        std::filesystem::remove_all(directory_);
         kavo_platform::test::reset_all();
     }
 
@@ -194,12 +162,7 @@ private:
         render->clear(0);
     }
 
-    void write(const std::string& name, const std::string& contents) const
-    {
-        std::ofstream(directory_ + "/" + name, std::ios::binary) << contents;
-    }
-
-    std::string directory_;
+    kavo_bench::Temp_Directory directory_;
     kavo::Root* root_ = nullptr;
     std::vector<kavo::Sprite*> sprites_;
 };

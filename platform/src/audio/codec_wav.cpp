@@ -21,21 +21,18 @@ uint32_t read_u32(const uint8_t* p)
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-void put_u16(std::vector<uint8_t>& out, uint32_t v)
+// Writes `bytes` little-endian bytes of v at p; returns the position after them.
+uint8_t* put_le(uint8_t* p, uint32_t v, int bytes)
 {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
+    for (int i = 0; i < bytes; ++i)
+        *p++ = static_cast<uint8_t>(v >> (8 * i));
+    return p;
 }
 
-void put_u32(std::vector<uint8_t>& out, uint32_t v)
+uint8_t* put_tag(uint8_t* p, const char* tag)
 {
-    put_u16(out, v & 0xFFFF);
-    put_u16(out, v >> 16);
-}
-
-void put_tag(std::vector<uint8_t>& out, const char* tag)
-{
-    out.insert(out.end(), tag, tag + 4);
+    std::memcpy(p, tag, 4);
+    return p + 4;
 }
 
 struct Chunk {
@@ -108,25 +105,22 @@ std::vector<uint8_t> encode_wav(const void* pcm, size_t bytes, uint32_t rate, ui
 {
     const uint32_t block_align = channels * bits / 8u;
     const auto data_size = static_cast<uint32_t>(bytes);
-    std::vector<uint8_t> file;
-    file.reserve(44 + bytes + 1);
-    put_tag(file, "RIFF");
-    put_u32(file, 36 + data_size + (data_size & 1));
-    put_tag(file, "WAVE");
-    put_tag(file, "fmt ");
-    put_u32(file, 16);
-    put_u16(file, FORMAT_PCM);
-    put_u16(file, channels);
-    put_u32(file, rate);
-    put_u32(file, rate * block_align);
-    put_u16(file, block_align);
-    put_u16(file, bits);
-    put_tag(file, "data");
-    put_u32(file, data_size);
-    const auto* begin = static_cast<const uint8_t*>(pcm);
-    file.insert(file.end(), begin, begin + bytes);
-    if (data_size & 1)
-        file.push_back(0);
+    std::vector<uint8_t> file(44 + bytes + (data_size & 1));
+    uint8_t* p = put_tag(file.data(), "RIFF");
+    p = put_le(p, 36 + data_size + (data_size & 1), 4);
+    p = put_tag(p, "WAVE");
+    p = put_tag(p, "fmt ");
+    p = put_le(p, 16, 4);
+    p = put_le(p, FORMAT_PCM, 2);
+    p = put_le(p, channels, 2);
+    p = put_le(p, rate, 4);
+    p = put_le(p, rate * block_align, 4);
+    p = put_le(p, block_align, 2);
+    p = put_le(p, bits, 2);
+    p = put_tag(p, "data");
+    p = put_le(p, data_size, 4);
+    if (bytes != 0)
+        std::memcpy(p, pcm, bytes);
     return file;
 }
 
