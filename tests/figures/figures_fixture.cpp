@@ -1,9 +1,5 @@
 #include "figures/figures_fixture.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-
 #include <kavo/kavoerror.h>
 #include <kavo/kavofiguremanager.h>
 #include <kavo/kavoimagesetmanager.h>
@@ -19,9 +15,6 @@ void Figures_Fixture::SetUp()
 {
     kavo_platform::test::reset_all();
     kavo_platform::test::use_manual_clock(1000);
-    char pattern[] = "/tmp/kavo_figures_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory = pattern;
     root = new kavo::Root;
 }
 
@@ -34,19 +27,7 @@ void Figures_Fixture::TearDown()
     }
     delete root;
     kavo::Window_Event_Utilities::event_listeners_.clear();
-    std::filesystem::remove_all(directory);
     kavo_platform::test::reset_all();
-}
-
-void Figures_Fixture::write_file(const std::string& name, const std::string& contents) const
-{
-    std::ofstream(directory + "/" + name, std::ios::binary) << contents;
-}
-
-void Figures_Fixture::write_file(const std::string& name, const std::vector<unsigned char>& contents) const
-{
-    std::ofstream(directory + "/" + name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(contents.data()), std::streamsize(contents.size()));
 }
 
 void Figures_Fixture::initialise_group() const

@@ -9,6 +9,8 @@
 
 #include <kavo/kavoroot.h>
 
+#include "support/group_files.h"
+
 namespace kavo {
 class Figure;
 }
@@ -17,15 +19,15 @@ namespace kavo_test {
 
 // A real root object on the headless platform with a manual clock and a fresh temporary directory
 // for the asset files of the group GROUP.
-class Figures_Fixture : public ::testing::Test {
+class Figures_Fixture : public ::testing::Test, protected Group_Files {
 protected:
+    Figures_Fixture() : Group_Files("figures") {}
+
     static const char* const GROUP;
 
     void SetUp() override;
     void TearDown() override;
 
-    void write_file(const std::string& name, const std::string& contents) const;
-    void write_file(const std::string& name, const std::vector<unsigned char>& contents) const;
     // Declares GROUP over the temporary directory and initialises it.
     void initialise_group() const;
     // The error of initialise_group, or "" when it succeeds.
@@ -38,7 +40,6 @@ protected:
     void load_hero() const;
     kavo::Figure* hero() const;
 
-    std::string directory;
     kavo::Root* root = nullptr;
 };
 

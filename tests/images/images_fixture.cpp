@@ -1,9 +1,6 @@
 #include "images/images_fixture.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
 #include <kavo/kavoerror.h>
 #include <kavo/kavofontmanager.h>
@@ -44,9 +41,6 @@ void Images_Fixture::SetUp()
 {
     kavo_platform::test::reset_all();
     kavo_platform::test::use_manual_clock(1000);
-    char pattern[] = "/tmp/kavo_images_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory = pattern;
     root = new kavo::Root;
     delete root->render_system();
     render = new Texture_Render_System;
@@ -62,19 +56,7 @@ void Images_Fixture::TearDown()
     }
     delete root;
     kavo::Window_Event_Utilities::event_listeners_.clear();
-    std::filesystem::remove_all(directory);
     kavo_platform::test::reset_all();
-}
-
-void Images_Fixture::write_file(const std::string& name, const std::string& contents) const
-{
-    std::ofstream(directory + "/" + name, std::ios::binary) << contents;
-}
-
-void Images_Fixture::write_file(const std::string& name, const std::vector<unsigned char>& contents) const
-{
-    std::ofstream(directory + "/" + name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(contents.data()), std::streamsize(contents.size()));
 }
 
 void Images_Fixture::declare_group() const

@@ -12,6 +12,7 @@
 #include <kavo/kavorendertexture.h>
 #include <kavo/kavoroot.h>
 
+#include "support/group_files.h"
 #include "support/image_files.h"
 #include "support/test_render_system.h"
 
@@ -57,15 +58,15 @@ private:
 
 // A real root object on the headless platform with a manual clock, a recording render system and a
 // fresh temporary directory for the asset files of the group GROUP.
-class Images_Fixture : public ::testing::Test {
+class Images_Fixture : public ::testing::Test, protected Group_Files {
 protected:
+    Images_Fixture() : Group_Files("images") {}
+
     static const char* const GROUP;
 
     void SetUp() override;
     void TearDown() override;
 
-    void write_file(const std::string& name, const std::string& contents) const;
-    void write_file(const std::string& name, const std::vector<unsigned char>& contents) const;
     // Declares GROUP over the temporary directory.
     void declare_group() const;
     // Declares GROUP and initialises it.
@@ -75,7 +76,6 @@ protected:
     // The window at the render options' size; the first frame may start at once.
     void open_window();
 
-    std::string directory;
     kavo::Root* root = nullptr;
     Texture_Render_System* render = nullptr;
 };

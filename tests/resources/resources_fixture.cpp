@@ -1,8 +1,6 @@
 #include "resources_fixture.h"
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include <kavo/kavoxmlattributes.h>
 #include <kavo/kavoxmlhandler.h>
@@ -15,9 +13,6 @@ void Resources_Fixture::SetUp()
 {
     kavo_platform::test::reset_all();
     kavo_platform::test::use_manual_clock(1000);
-    char pattern[] = "/tmp/kavo_resources_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory = pattern;
     root = new kavo::Root(path("kavo.cfg"));
     delete root->render_system();
     render = new Test_Render_System;
@@ -27,15 +22,7 @@ void Resources_Fixture::SetUp()
 void Resources_Fixture::TearDown()
 {
     delete root;
-    std::filesystem::remove_all(directory);
     kavo_platform::test::reset_all();
-}
-
-void Resources_Fixture::write_file(const std::string& name, const std::string& contents) const
-{
-    const std::filesystem::path file = path(name);
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << contents;
 }
 
 void Resources_Fixture::make_directory(const std::string& name) const

@@ -13,23 +13,22 @@
 #include <kavo/kavoroot.h>
 
 #include "resourceprovider/kavodefualtresourceprovider.h"
+#include "support/group_files.h"
 #include "support/test_render_system.h"
 
 namespace kavo_test {
 
 // A real root object on the headless platform, its configuration file and assets in a fresh
 // temporary directory, and a recording render system.
-class Resources_Fixture : public ::testing::Test {
+class Resources_Fixture : public ::testing::Test, protected Group_Files {
 protected:
+    Resources_Fixture() : Group_Files("resources") {}
+
     void SetUp() override;
     void TearDown() override;
 
-    std::string path(const std::string& name) const { return directory + "/" + name; }
-    // Creates missing parent directories.
-    void write_file(const std::string& name, const std::string& contents) const;
     void make_directory(const std::string& name) const;
 
-    std::string directory;
     kavo::Root* root = nullptr;
     Test_Render_System* render = nullptr;
 };

@@ -1,9 +1,5 @@
 #include "scene/scene_fixture.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-
 #include <kavo/kavofontmanager.h>
 #include <kavo/kavoimageset.h>
 #include <kavo/kavoimagesetmanager.h>
@@ -20,20 +16,12 @@ namespace {
 
 const char* const GROUP = "scene";
 
-void write_file(const std::string& path, const std::string& contents)
-{
-    std::ofstream(path, std::ios::binary) << contents;
-}
-
 }
 
 void Scene_Fixture::SetUp()
 {
     kavo_platform::test::reset_all();
     kavo_platform::test::use_manual_clock(1000);
-    char pattern[] = "/tmp/kavo_scene_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory = pattern;
     root = new kavo::Root;
     render = static_cast<kavo::Render_System_D3d9*>(root->render_system());
 }
@@ -46,7 +34,6 @@ void Scene_Fixture::TearDown()
     }
     delete root;
     kavo::Window_Event_Utilities::event_listeners_.clear();
-    std::filesystem::remove_all(directory);
     kavo_platform::test::reset_all();
 }
 
@@ -57,9 +44,7 @@ void Scene_Fixture::open(int width, int height)
     std::vector<uint32_t> texels(32 * 8);
     for (size_t i = 0; i < texels.size(); ++i)
         texels[i] = colours[i % 32 / 8];
-    const std::vector<unsigned char> bmp = bmp_file(32, 8, texels);
-    std::ofstream(directory + "/cells.bmp", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bmp.data()), std::streamsize(bmp.size()));
+    write_file("cells.bmp", bmp_file(32, 8, texels));
     std::string images;
     std::string letters;
     const char* const names[] = {"red", "green", "blue", "white"};
@@ -69,10 +54,10 @@ void Scene_Fixture::open(int width, int height)
         letters += "<Letter Codepoint=\"" + std::to_string(int(names[i][0])) + "\" Value=\"set:cells image:"
                    + names[i] + "\"/>";
     }
-    write_file(directory + "/cells.imageset",
+    write_file("cells.imageset",
                "<Imageset Name=\"cells\" Imagefile=\"cells.bmp\" NativeHorzRes=\"32\" NativeVertRes=\"8\">" + images
                    + "</Imageset>");
-    write_file(directory + "/cells.font",
+    write_file("cells.font",
                "<Fonts><Font Name=\"cells\" Type=\"Pixmap\" Width=\"8\" Height=\"8\"/>" + letters + "</Fonts>");
 
     render->set_config_options("Width", std::to_string(width));

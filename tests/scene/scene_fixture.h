@@ -12,6 +12,7 @@
 #include <kavo/kavoscene.h>
 
 #include "rendermodules/kavorendersystemd3d9.h"
+#include "support/group_files.h"
 
 namespace kavo_test {
 
@@ -23,8 +24,10 @@ const uint32_t WHITE = 0xFFFFFF;
 // A root object on the headless platform with a manual clock and the Direct3D 9 render system, and
 // the imageset "cells": 8 x 8 images "red", "green", "blue" and "white", the font "cells" drawing
 // 'r', 'g', 'b' and 'w' as those cells (8 pixels wide each).
-class Scene_Fixture : public ::testing::Test {
+class Scene_Fixture : public ::testing::Test, protected Group_Files {
 protected:
+    Scene_Fixture() : Group_Files("scene") {}
+
     void SetUp() override;
     void TearDown() override;
 
@@ -35,7 +38,6 @@ protected:
     void frame(uint32_t ms = 10);
     uint32_t pixel(int x, int y) const;
 
-    std::string directory;
     kavo::Root* root = nullptr;
     kavo::Render_System_D3d9* render = nullptr;
     // The root's frame clock, reset when the window opens.

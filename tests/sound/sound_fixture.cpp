@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include <kavo/kavofmodmusicmanager.h>
 #include <kavo/kavoresourcegroupmanager.h>
@@ -22,9 +21,6 @@ void Sound_Fixture::SetUp()
 {
     Root_Fixture::SetUp();
     ASSERT_TRUE(kavo_platform::test::set_audio_backend(kavo_platform::test::Audio_Backend::pulled));
-    char pattern[] = "/tmp/kavo_sound_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory = pattern;
 }
 
 // Groups are destroyed first: the managers unload their resources when they go but delete none.
@@ -35,7 +31,6 @@ void Sound_Fixture::TearDown()
         root->music_manager()->destroy_all_resource();
     }
     Root_Fixture::TearDown();
-    std::filesystem::remove_all(directory);
 }
 
 kavo::DSound_Manager* Sound_Fixture::sounds() const
@@ -46,17 +41,6 @@ kavo::DSound_Manager* Sound_Fixture::sounds() const
 kavo::Fmod_Music_Manager* Sound_Fixture::music() const
 {
     return static_cast<kavo::Fmod_Music_Manager*>(root->music_manager());
-}
-
-void Sound_Fixture::write_file(const std::string& name, const std::string& contents) const
-{
-    std::ofstream(directory + "/" + name, std::ios::binary) << contents;
-}
-
-void Sound_Fixture::write_file(const std::string& name, const std::vector<unsigned char>& contents) const
-{
-    std::ofstream(directory + "/" + name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(contents.data()), std::streamsize(contents.size()));
 }
 
 void Sound_Fixture::copy_data_file(const std::string& name) const

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/group_files.h"
 #include "support/root_fixture.h"
 
 namespace kavo {
@@ -19,18 +20,17 @@ namespace kavo_test {
 
 // A real root on the headless platform, pulled audio and a manual clock, with a fresh temporary
 // directory for the files of the resource group GROUP.
-class Sound_Fixture : public Root_Fixture {
+class Sound_Fixture : public Root_Fixture, protected Group_Files {
 protected:
     static const char* const GROUP;
 
+    Sound_Fixture() : Group_Files("sound") {}
     void SetUp() override;
     void TearDown() override;
 
     kavo::DSound_Manager* sounds() const;
     kavo::Fmod_Music_Manager* music() const;
 
-    void write_file(const std::string& name, const std::string& contents) const;
-    void write_file(const std::string& name, const std::vector<unsigned char>& contents) const;
     // Copies a file of the test data directory into the group's directory.
     void copy_data_file(const std::string& name) const;
     // A "*.sound" description of one sound.
@@ -48,7 +48,6 @@ protected:
     // A new channel of the named sound.
     kavo::DSound_Instance* channel(const std::string& name) const;
 
-    std::string directory;
 };
 
 // The message of the error that the call throws, or "" when it throws none.
