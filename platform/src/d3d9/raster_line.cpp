@@ -50,10 +50,13 @@ void Rasteriser::line(const Clip_Vertex& a, const Clip_Vertex& b)
     const float qq = p.w / q.w;
     float scale_s = st.textured ? static_cast<float>(st.texture.width) : 0.0f;
     float scale_t = st.textured ? static_cast<float>(st.texture.height) : 0.0f;
-    int minor_limit = x_major ? target.viewport_y + target.viewport_height : target.viewport_x + target.viewport_width;
-    int minor_first = x_major ? target.viewport_y : target.viewport_x;
-    int major_first = x_major ? target.viewport_x : target.viewport_y;
-    int major_limit = x_major ? target.viewport_x + target.viewport_width : target.viewport_y + target.viewport_height;
+    int row_first = std::max(target.viewport_y, target.first_row);
+    int row_limit = std::min(target.viewport_y + target.viewport_height - 1, target.last_row) + 1;
+    int column_limit = target.viewport_x + target.viewport_width;
+    int minor_limit = x_major ? row_limit : column_limit;
+    int minor_first = x_major ? row_first : target.viewport_x;
+    int major_first = x_major ? target.viewport_x : row_first;
+    int major_limit = x_major ? column_limit : row_limit;
     first = std::max(first, major_first);
     last = std::min(last, major_limit - 1);
     for (int i = first; i <= last; ++i) {

@@ -190,9 +190,10 @@ void Rasteriser::screen_triangle(const Clip_Vertex* v[3])
 
     int64_t min_y = std::min({fy[0], fy[1], fy[2]});
     int64_t max_y = std::max({fy[0], fy[1], fy[2]});
-    int row_begin = static_cast<int>(std::max<int64_t>(ceil_div(min_y, SUBPIXEL_ONE), target.viewport_y));
-    int row_last = static_cast<int>(
-        std::min<int64_t>(floor_div(max_y, SUBPIXEL_ONE), target.viewport_y + target.viewport_height - 1));
+    int row_begin = static_cast<int>(
+        std::max<int64_t>(ceil_div(min_y, SUBPIXEL_ONE), std::max(target.viewport_y, target.first_row)));
+    int row_last = static_cast<int>(std::min<int64_t>(
+        floor_div(max_y, SUBPIXEL_ONE), std::min(target.viewport_y + target.viewport_height - 1, target.last_row)));
     if (row_begin > row_last)
         return;
 
