@@ -67,8 +67,20 @@ enum class Blend_Mode { alpha, additive };
 // The reference kernel: every state read at run time, any triangle.
 void generic_span(const Triangle_Setup& t, int y, int x_begin, int x_end);
 
-// The kernel for the engine's states fixed at compile time, or null for a combination it lacks.
+// The instruction sets the fast kernels come in; `generic` leaves every span to generic_span.
+enum class Kernel_Set : uint8_t { generic, sse2, avx2 };
+
+// The best set this processor runs: the one draws take unless a test chooses another.
+Kernel_Set best_kernel_set();
+// Chooses the set for the kernels Rasteriser::begin picks from now on.
+void use_kernel_set(Kernel_Set set);
+
+// The kernel for the engine's states fixed at compile time in the chosen set, or null for a
+// combination it lacks.
 Rasteriser::Span_Function fast_span_kernel(Sampling sampling, Combine combine, Blend_Mode blend);
+// The same per instruction set; null also where the set was not built.
+Rasteriser::Span_Function sse2_span_kernel(Sampling sampling, Combine combine, Blend_Mode blend);
+Rasteriser::Span_Function avx2_span_kernel(Sampling sampling, Combine combine, Blend_Mode blend);
 
 #if defined(__SSE2__)
 // The fast kernels' per-triangle operands.

@@ -1,5 +1,4 @@
-#include "d3d9/raster_pixel.h"
-#include "d3d9/raster_span.h"
+#include "d3d9/raster_fast.h"
 
 namespace kavo_platform::d3d9 {
 
@@ -189,27 +188,19 @@ namespace {
 template <Sampling SAMPLING, Combine COMBINE, Blend_Mode BLEND>
 void fast_span(const Triangle_Setup& t, int y, int x_begin, int x_end)
 {
-    const Pipeline_State& st = *t.state;
+    int x = x_begin;
+#if defined(__SSE2__)
     const Render_Target& target = *t.target;
     size_t row = static_cast<size_t>(y) * target.width;
     uint32_t* colour = target.colour + row;
     float* depth = target.depth + row;
-    const Texture_View tex = st.texture;
-    const uint32_t alpha_ref = st.alpha_test ? st.alpha_ref : 0;
-
-    float s0 = 0, ds = 0, t0 = 0, dt = 0;
+    float s0 = 0, t0 = 0, dt = 0;
     if constexpr (SAMPLING != Sampling::none) {
         s0 = start_value(t, S, x_begin, y);
-        ds = step(t, S);
         t0 = start_value(t, T, x_begin, y);
         dt = step(t, T);
     }
     const float z0 = start_value(t, Z, x_begin, y);
-    const float dz = step(t, Z);
-    const uint32_t dr = t.flat_rgba[0], dg = t.flat_rgba[1], db = t.flat_rgba[2], da = t.flat_rgba[3];
-
-    int x = x_begin;
-#if defined(__SSE2__)
     const Span_Lanes& lanes = t.lanes;
     const __m128 z0v = _mm_set1_ps(z0), s0v = _mm_set1_ps(s0), t0v = _mm_set1_ps(t0);
     const __m128 lane_k = _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f);
@@ -272,56 +263,7 @@ void fast_span(const Triangle_Setup& t, int y, int x_begin, int x_end)
         x = x_end;
     }
 #endif
-    for (; x < x_end; ++x) {
-        float k = static_cast<float>(x - x_begin);
-        float z = z0 + dz * k;
-        if (!(z <= depth[x]))
-            continue;
-        uint32_t texel = 0;
-        if constexpr (SAMPLING == Sampling::point)
-            texel = sample_point_fast(tex, s0 + ds * k, t0 + dt * k);
-        else if constexpr (SAMPLING == Sampling::linear)
-            texel = sample_linear_fast(tex, s0 + ds * k, t0 + dt * k);
-        uint32_t r, g, b, a;
-        if constexpr (COMBINE == Combine::texture) {
-            r = channel(texel, 16);
-            g = channel(texel, 8);
-            b = channel(texel, 0);
-            a = texel >> 24;
-        } else if constexpr (COMBINE == Combine::modulate) {
-            r = div255(channel(texel, 16) * dr);
-            g = div255(channel(texel, 8) * dg);
-            b = div255(channel(texel, 0) * db);
-            a = div255((texel >> 24) * da);
-        } else if constexpr (COMBINE == Combine::add) {
-            r = std::min<uint32_t>(255, channel(texel, 16) + dr);
-            g = std::min<uint32_t>(255, channel(texel, 8) + dg);
-            b = std::min<uint32_t>(255, channel(texel, 0) + db);
-            a = div255((texel >> 24) * da);
-        } else {
-            r = dr;
-            g = dg;
-            b = db;
-            a = da;
-        }
-        if (a < alpha_ref)
-            continue;
-        depth[x] = z;
-        uint32_t dst = colour[x];
-        if constexpr (BLEND == Blend_Mode::alpha) {
-            uint32_t ia = 255 - a;
-            uint32_t rb = (r << 16 | b) * a + (dst & 0x00FF00FFu) * ia + 0x00800080u;
-            uint32_t gg = g * a + ((dst >> 8) & 0xFF) * ia + 0x80u;
-            rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-            gg = (gg + (gg >> 8)) >> 8;
-            colour[x] = 0xFF000000u | rb | gg << 8;
-        } else {
-            uint32_t nr = std::min<uint32_t>(255, channel(dst, 16) + div255(r * a));
-            uint32_t ng = std::min<uint32_t>(255, channel(dst, 8) + div255(g * a));
-            uint32_t nb = std::min<uint32_t>(255, channel(dst, 0) + div255(b * a));
-            colour[x] = 0xFF000000u | nr << 16 | ng << 8 | nb;
-        }
-    }
+    fast_pixels<SAMPLING, COMBINE, BLEND>(t, y, x_begin, x, x_end);
 }
 
 template <Sampling SAMPLING, Blend_Mode BLEND>
@@ -349,7 +291,7 @@ Rasteriser::Span_Function kernel_for_sampling(Sampling sampling, Combine combine
 
 }
 
-Rasteriser::Span_Function fast_span_kernel(Sampling sampling, Combine combine, Blend_Mode blend)
+Rasteriser::Span_Function sse2_span_kernel(Sampling sampling, Combine combine, Blend_Mode blend)
 {
     return blend == Blend_Mode::additive ? kernel_for_sampling<Blend_Mode::additive>(sampling, combine)
                                          : kernel_for_sampling<Blend_Mode::alpha>(sampling, combine);
