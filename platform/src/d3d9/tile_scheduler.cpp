@@ -148,18 +148,20 @@ void Tile_Scheduler::flush()
         return;
     if (workers_.empty())
         start_workers();
-    next_band_.store(0, std::memory_order_relaxed);
+    uint32_t generation;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        ++generation_;
-        busy_ = static_cast<int>(workers_.size());
+        generation = ++generation_;
+        bands_left_.store(static_cast<int>(bands_.size()), std::memory_order_relaxed);
+        next_band_.store(uint64_t(generation) << 32 | uint64_t(bands_.size()) << 16, std::memory_order_relaxed);
     }
     start_.notify_all();
     Render_Target band_target;
-    draw_bands(band_target, immediate_);
-    {
+    draw_bands(generation, band_target, immediate_);
+    // Wait for the bands, not for the threads: one that has not woken yet will find nothing to claim.
+    if (bands_left_.load(std::memory_order_acquire) > 0) {
         std::unique_lock<std::mutex> lock(mutex_);
-        done_.wait(lock, [this] { return busy_ == 0; });
+        done_.wait(lock, [this] { return bands_left_.load(std::memory_order_acquire) == 0; });
     }
     discard();
 }
@@ -174,11 +176,16 @@ void Tile_Scheduler::discard()
     state_recorded_ = false;
 }
 
-// Claims bands until none is left and draws each with the primitives that cross it.
-void Tile_Scheduler::draw_bands(Render_Target& band_target, Rasteriser& rasteriser)
+// Claims the generation's bands until none is left and draws each with the primitives that cross it.
+void Tile_Scheduler::draw_bands(uint32_t generation, Render_Target& band_target, Rasteriser& rasteriser)
 {
-    const int band_count = static_cast<int>(bands_.size());
-    for (int band; (band = next_band_.fetch_add(1, std::memory_order_relaxed)) < band_count;) {
+    for (;;) {
+        uint64_t claim = next_band_.load(std::memory_order_relaxed);
+        do {
+            if (claim >> 32 != generation || (claim & 0xFFFF) >= (claim >> 16 & 0xFFFF))
+                return;
+        } while (!next_band_.compare_exchange_weak(claim, claim + 1, std::memory_order_acquire));
+        const int band = static_cast<int>(claim & 0xFFFF);
         const int first_row = band * band_rows_;
         const int last_row = std::min(first_row + band_rows_, layout_height_) - 1;
         uint32_t current = UINT32_MAX;
@@ -197,6 +204,10 @@ void Tile_Scheduler::draw_bands(Render_Target& band_target, Rasteriser& rasteris
             else
                 rasteriser.triangle(v[0], v[1], v[2]);
         }
+        if (bands_left_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_.notify_one();
+        }
     }
 }
 
@@ -211,7 +222,7 @@ void Tile_Scheduler::work()
 {
     Rasteriser rasteriser;
     Render_Target band_target;
-    uint64_t seen = 0;
+    uint32_t seen = 0;
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(mutex_);
@@ -220,10 +231,7 @@ void Tile_Scheduler::work()
                 return;
             seen = generation_;
         }
-        draw_bands(band_target, rasteriser);
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (--busy_ == 0)
-            done_.notify_one();
+        draw_bands(seen, band_target, rasteriser);
     }
 }
 

@@ -59,7 +59,7 @@ private:
 
     void record(const Clip_Vertex* vertices, int count);
     void lay_out_bands(int height);
-    void draw_bands(Render_Target& band_target, Rasteriser& rasteriser);
+    void draw_bands(uint32_t generation, Render_Target& band_target, Rasteriser& rasteriser);
     void work();
     void start_workers();
 
@@ -81,10 +81,13 @@ private:
     std::mutex mutex_;
     std::condition_variable start_;
     std::condition_variable done_;
-    uint64_t generation_ = 0;
-    int busy_ = 0;
+    // Guarded by mutex_: a new generation for every flush.
+    uint32_t generation_ = 0;
     bool stop_ = false;
-    std::atomic<int> next_band_{0};
+    // The flush's generation (bits 32..63), its band count (16..31) and the next band to claim (0..15):
+    // a thread that wakes late claims nothing of a later flush.
+    std::atomic<uint64_t> next_band_{0};
+    std::atomic<int> bands_left_{0};
 };
 
 }
