@@ -59,6 +59,11 @@ inline __m256i blend_epu16(__m256i src, __m256i dst)
     }
 }
 
+inline __m256i lane_index()
+{
+    return _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+}
+
 // The texture as the eight-pixel loop reads it.
 struct Texture_Lanes8 {
     const int* texels;
@@ -72,7 +77,7 @@ struct Texture_Lanes8 {
 inline __m256i fetch(const Texture_Lanes8& tex, __m256i index)
 {
     if (tex.maybe_contiguous) {
-        __m256i base = _mm256_sub_epi32(index, _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        __m256i base = _mm256_sub_epi32(index, lane_index());
         __m256i first = _mm256_permutevar8x32_epi32(base, _mm256_setzero_si256());
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(base, first)) == -1)
             return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tex.texels + _mm256_extract_epi32(index, 0)));
@@ -126,16 +131,30 @@ inline __m256i blend_rows(__m256i top, __m256i bottom, __m256i weights_a, __m256
     return _mm256_packs_epi32(a, b);
 }
 
-inline __m256i sample_linear8(const Texture_Lanes8& tex, __m256 s, const Linear_Rows& rows)
+// `one_row`: every pixel reads the same two rows.
+inline __m256i sample_linear8(const Texture_Lanes8& tex, __m256 s, const Linear_Rows& rows, bool one_row)
 {
     const __m256i zero = _mm256_setzero_si256();
     __m256i sx = floor_to_int(_mm256_mul_ps(_mm256_sub_ps(s, _mm256_set1_ps(0.5f)), _mm256_set1_ps(256.0f)));
     __m256i x0 = _mm256_and_si256(_mm256_srai_epi32(sx, 8), tex.mask_x);
     __m256i x1 = _mm256_and_si256(_mm256_add_epi32(x0, _mm256_set1_epi32(1)), tex.mask_x);
-    __m256i c00 = fetch(tex, _mm256_add_epi32(rows.row0, x0));
-    __m256i c10 = fetch(tex, _mm256_add_epi32(rows.row0, x1));
-    __m256i c01 = fetch(tex, _mm256_add_epi32(rows.row1, x0));
-    __m256i c11 = fetch(tex, _mm256_add_epi32(rows.row1, x1));
+    __m256i c00, c10, c01, c11;
+    int first = _mm256_cvtsi256_si32(x0);
+    // Eight texels side by side with their right-hand neighbours in the row: four loads.
+    if (one_row && tex.maybe_contiguous && first + 8 <= _mm256_cvtsi256_si32(tex.mask_x) &&
+        _mm256_movemask_epi8(_mm256_cmpeq_epi32(x0, _mm256_add_epi32(_mm256_set1_epi32(first), lane_index()))) == -1) {
+        const int* row0 = tex.texels + _mm256_cvtsi256_si32(rows.row0) + first;
+        const int* row1 = tex.texels + _mm256_cvtsi256_si32(rows.row1) + first;
+        c00 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row0));
+        c10 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row0 + 1));
+        c01 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row1));
+        c11 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row1 + 1));
+    } else {
+        c00 = fetch(tex, _mm256_add_epi32(rows.row0, x0));
+        c10 = fetch(tex, _mm256_add_epi32(rows.row0, x1));
+        c01 = fetch(tex, _mm256_add_epi32(rows.row1, x0));
+        c11 = fetch(tex, _mm256_add_epi32(rows.row1, x1));
+    }
     __m256i wx = _mm256_and_si256(sx, _mm256_set1_epi32(255));
     wx = _mm256_or_si256(wx, _mm256_slli_epi32(wx, 16));
     __m256i wx_lo = _mm256_unpacklo_epi32(wx, wx);
@@ -201,7 +220,8 @@ void fast_span(const Triangle_Setup& t, int y, int x_begin, int x_end)
             if constexpr (SAMPLING == Sampling::point)
                 texels = sample_point8(tex, s, lanes.constant_t ? point_row : point_rows(tex, tt));
             else
-                texels = sample_linear8(tex, s, lanes.constant_t ? linear_row : linear_rows(tex, tt));
+                texels = lanes.constant_t ? sample_linear8(tex, s, linear_row, true)
+                                           : sample_linear8(tex, s, linear_rows(tex, tt), false);
             texels = _mm256_or_si256(texels, alpha_or);
         }
         __m256i src_lo = combine_epu16<COMBINE>(_mm256_unpacklo_epi8(texels, zero), diffuse);
@@ -227,7 +247,7 @@ void fast_span(const Triangle_Setup& t, int y, int x_begin, int x_end)
     // The last pixels as one group ending at x_end, as the SSE2 kernel does with four.
     if (x < x_end && x_end >= 8) {
         const int gx = x_end - 8;
-        __m256i lane_x = _mm256_add_epi32(_mm256_set1_epi32(gx), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        __m256i lane_x = _mm256_add_epi32(_mm256_set1_epi32(gx), lane_index());
         group(gx, _mm256_add_ps(_mm256_set1_ps(static_cast<float>(gx - x_begin)), lane_k),
               _mm256_castsi256_ps(_mm256_cmpgt_epi32(lane_x, _mm256_set1_epi32(x - 1))));
         x = x_end;
