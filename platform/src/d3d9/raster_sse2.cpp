@@ -266,35 +266,16 @@ void fast_span(const Triangle_Setup& t, int y, int x_begin, int x_end)
     fast_pixels<SAMPLING, COMBINE, BLEND>(t, y, x_begin, x, x_end);
 }
 
-template <Sampling SAMPLING, Blend_Mode BLEND>
-Rasteriser::Span_Function kernel_for_combine(Combine combine)
-{
-    switch (combine) {
-    case Combine::texture: return fast_span<SAMPLING, Combine::texture, BLEND>;
-    case Combine::modulate: return fast_span<SAMPLING, Combine::modulate, BLEND>;
-    case Combine::add: return fast_span<SAMPLING, Combine::add, BLEND>;
-    case Combine::diffuse: break;
-    }
-    return nullptr;
-}
-
-template <Blend_Mode BLEND>
-Rasteriser::Span_Function kernel_for_sampling(Sampling sampling, Combine combine)
-{
-    switch (sampling) {
-    case Sampling::point: return kernel_for_combine<Sampling::point, BLEND>(combine);
-    case Sampling::linear: return kernel_for_combine<Sampling::linear, BLEND>(combine);
-    case Sampling::none: return combine == Combine::diffuse ? fast_span<Sampling::none, Combine::diffuse, BLEND> : nullptr;
-    }
-    return nullptr;
-}
+template <Sampling SAMPLING, Combine COMBINE, Blend_Mode BLEND>
+struct Kernel {
+    static constexpr Rasteriser::Span_Function span = fast_span<SAMPLING, COMBINE, BLEND>;
+};
 
 }
 
 Rasteriser::Span_Function sse2_span_kernel(Sampling sampling, Combine combine, Blend_Mode blend)
 {
-    return blend == Blend_Mode::additive ? kernel_for_sampling<Blend_Mode::additive>(sampling, combine)
-                                         : kernel_for_sampling<Blend_Mode::alpha>(sampling, combine);
+    return kernel_for<Kernel>(sampling, combine, blend);
 }
 
 }
