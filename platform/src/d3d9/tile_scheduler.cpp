@@ -134,6 +134,7 @@ void Tile_Scheduler::record(const Clip_Vertex* vertices, int count)
             bands_[band].push_back(index);
 }
 
+// Targets are at most 8192 rows high: at most 512 bands, within the claim counter's 16 bits.
 void Tile_Scheduler::lay_out_bands(int height)
 {
     layout_height_ = height;
