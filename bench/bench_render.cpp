@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -27,9 +28,26 @@ constexpr int HEIGHT = 600;
 constexpr uint32_t TINT = 0xF0FFD0A0u;
 constexpr uint32_t BACKGROUND = 0xFF203040u;
 
+// Corners clockwise from the top left, with texture coordinates (0, 0), (1, 0), (1, 1), (0, 1).
 struct Quad {
-    float left, top, right, bottom;
+    float x[4];
+    float y[4];
 };
+
+// An axis-aligned rectangle turned by `angle` radians about its centre.
+Quad rectangle(float left, float top, float right, float bottom, float angle = 0.0f)
+{
+    const float cx = (left + right) / 2, cy = (top + bottom) / 2;
+    const float c = std::cos(angle), s = std::sin(angle);
+    const float dx[4] = {left - cx, right - cx, right - cx, left - cx};
+    const float dy[4] = {top - cy, top - cy, bottom - cy, bottom - cy};
+    Quad q;
+    for (int i = 0; i < 4; ++i) {
+        q.x[i] = angle == 0.0f ? cx + dx[i] : cx + dx[i] * c - dy[i] * s;
+        q.y[i] = angle == 0.0f ? cy + dy[i] : cy + dx[i] * s + dy[i] * c;
+    }
+    return q;
+}
 
 // Sprite-like ARGB texels: a disc of varying alpha on transparent black.
 std::vector<uint32_t> sprite_texels(int n)
@@ -74,15 +92,19 @@ std::string bmp_file(int n, const std::vector<uint32_t>& texels)
     return file;
 }
 
-std::vector<Quad> layout(int count, float size)
+// Quads of `size` pixels at pseudo-random places (inset by `margin` when rotated), each turned by its
+// own angle when `rotated`.
+std::vector<Quad> layout(int count, float size, bool rotated)
 {
+    const float margin = rotated ? size * 0.21f : 0.0f;
     std::vector<Quad> quads;
     uint32_t seed = 12345;
     auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFF; };
     for (int i = 0; i < count; ++i) {
-        float left = float(next() % int(WIDTH - size));
-        float top = float(next() % int(HEIGHT - size));
-        quads.push_back({left, top, left + size, top + size});
+        float left = margin + float(next() % int(WIDTH - size - 2 * margin));
+        float top = margin + float(next() % int(HEIGHT - size - 2 * margin));
+        float angle = rotated ? float(next() % 6283) / 1000.0f : 0.0f;
+        quads.push_back(rectangle(left, top, left + size, top + size, angle));
     }
     return quads;
 }
@@ -126,10 +148,9 @@ public:
         quads_.clear();
         for (const Quad& q : quads) {
             kavo::Render_Quad quad;
-            const float corners[4][4] = {
-                {q.left, q.top, 0, 0}, {q.right, q.top, 1, 0}, {q.right, q.bottom, 1, 1}, {q.left, q.bottom, 0, 1}};
+            const float u[4] = {0, 1, 1, 0}, v[4] = {0, 0, 1, 1};
             for (int i = 0; i < 4; ++i)
-                quad.vertices[i] = {corners[i][0], corners[i][1], 0.0f, TINT, corners[i][2], corners[i][3]};
+                quad.vertices[i] = {q.x[i], q.y[i], 0.0f, TINT, u[i], v[i]};
             quad.texture = texture;
             quad.blend = kavo::blend_alpha;
             quads_.push_back(quad);
@@ -182,10 +203,10 @@ public:
         const SDL_Color tint = {Uint8(TINT >> 16), Uint8(TINT >> 8), Uint8(TINT), Uint8(TINT >> 24)};
         static const int indices[6] = {0, 1, 2, 2, 3, 0};
         for (const Quad& q : quads_) {
-            const SDL_Vertex v[4] = {{{q.left, q.top}, tint, {0, 0}},
-                                     {{q.right, q.top}, tint, {1, 0}},
-                                     {{q.right, q.bottom}, tint, {1, 1}},
-                                     {{q.left, q.bottom}, tint, {0, 1}}};
+            const SDL_Vertex v[4] = {{{q.x[0], q.y[0]}, tint, {0, 0}},
+                                     {{q.x[1], q.y[1]}, tint, {1, 0}},
+                                     {{q.x[2], q.y[2]}, tint, {1, 1}},
+                                     {{q.x[3], q.y[3]}, tint, {0, 1}}};
             SDL_RenderGeometry(renderer_, texture_, v, 4, indices, 6);
         }
         SDL_RenderFlush(renderer_);
@@ -204,12 +225,15 @@ struct Case {
     float quad_size;
     bool linear;
     bool full_screen;
+    bool rotated;
 };
 
-const Case SPRITES_64 = {64, 1000, 64, false, false};
-const Case QUADS_8 = {64, 4000, 8, false, false};
-const Case FULL_SCREEN = {256, 1, 0, false, true};
-const Case SPRITES_64_LINEAR = {64, 1000, 64, true, false};
+const Case SPRITES_64 = {64, 1000, 64, false, false, false};
+const Case QUADS_8 = {64, 4000, 8, false, false, false};
+const Case FULL_SCREEN = {256, 1, 0, false, true, false};
+const Case FULL_SCREEN_STRETCHED = {64, 1, 0, false, true, false};
+const Case SPRITES_64_LINEAR = {64, 1000, 64, true, false, false};
+const Case SPRITES_64_ROTATED = {64, 1000, 64, false, false, true};
 
 template <class Target>
 double seconds_for_frame(Target& target)
@@ -223,7 +247,7 @@ void render(benchmark::State& state, Case c)
 {
     const std::vector<uint32_t> texels = sprite_texels(c.texture_size);
     const std::vector<Quad> quads =
-        c.full_screen ? std::vector<Quad>{{0, 0, WIDTH, HEIGHT}} : layout(c.quad_count, c.quad_size);
+        c.full_screen ? std::vector<Quad>{rectangle(0, 0, WIDTH, HEIGHT)} : layout(c.quad_count, c.quad_size, c.rotated);
     Kavo_Target kavo;
     kavo.prepare(kavo.texture(c.texture_size, texels), c.linear, quads);
     Sdl_Target sdl;
@@ -246,6 +270,8 @@ void render(benchmark::State& state, Case c)
 BENCHMARK_CAPTURE(render, sprites_64_point, SPRITES_64)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(render, quads_8, QUADS_8)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(render, full_screen, FULL_SCREEN)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(render, full_screen_stretched, FULL_SCREEN_STRETCHED)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(render, sprites_64_linear, SPRITES_64_LINEAR)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(render, sprites_64_rotated, SPRITES_64_ROTATED)->Unit(benchmark::kMillisecond);
 
 }

@@ -76,6 +76,19 @@ protected:
         test::reset_all();
     }
 
+    // Replaces the device by one that draws with `threads` threads; buffers and states are to be set again.
+    void recreate_device(int threads)
+    {
+        release_buffers();
+        EXPECT_EQ(device->Release(), 0u);
+        device = nullptr;
+        test::set_render_threads(threads);
+        parameters = engine_parameters(WIDTH, HEIGHT, true);
+        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters,
+                                    &device),
+                  D3D_OK);
+    }
+
     D3DPRESENT_PARAMETERS engine_parameters(UINT width, UINT height, bool windowed) const
     {
         D3DPRESENT_PARAMETERS p{};

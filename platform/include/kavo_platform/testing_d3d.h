@@ -28,6 +28,11 @@ KAVO_PLATFORM_API void set_reset_result(IDirect3DDevice9* device, HRESULT hr, in
 // "CreateSoundBuffer", "DuplicateSoundBuffer", "Lock" (a sound buffer's) and "Play". False for any other name.
 KAVO_PLATFORM_API bool fail_next(const char* name, HRESULT hr);
 
+// Threads that devices created from now on draw with: 1 draws each primitive when it comes, more defer
+// a frame's draws and draw them in bands of rows on a pool of threads before anything reads the back
+// buffer. 0 goes back to KAVO_PLATFORM_RENDER_THREADS, else the hardware threads; at most 64.
+KAVO_PLATFORM_API void set_render_threads(int count);
+
 // The texture loader refuses to create textures of this format (D3DERR_NOTAVAILABLE). The format is
 // the one the texture would get: the requested one, or the file's own for D3DFMT_UNKNOWN.
 KAVO_PLATFORM_API void reject_texture_format(D3DFORMAT format);

@@ -25,15 +25,11 @@ void reset()
 
 const Reset_Registration registration{&reset};
 
-void report_unknown(const char* variable, const char* value, std::initializer_list<const char*> accepted)
+void report_unknown(const char* variable, const char* value, const std::string& accepted)
 {
     if (!reported().insert(variable).second)
         return;
-    std::string names;
-    for (const char* name : accepted)
-        names += (names.empty() ? "" : ", ") + std::string(name);
-    std::fprintf(stderr, "kavo platform: %s=\"%s\" is not one of %s; using the default\n", variable, value,
-                 names.c_str());
+    std::fprintf(stderr, "kavo platform: %s=\"%s\" is not %s; using the default\n", variable, value, accepted.c_str());
 }
 
 }
@@ -43,11 +39,29 @@ const char* environment_choice(const char* variable, std::initializer_list<const
     const char* value = std::getenv(variable);
     if (!value || !*value)
         return nullptr;
-    for (const char* name : accepted)
+    std::string names;
+    for (const char* name : accepted) {
         if (std::strcmp(value, name) == 0)
             return name;
-    report_unknown(variable, value, accepted);
+        names += (names.empty() ? "" : ", ") + std::string(name);
+    }
+    report_unknown(variable, value, "one of " + names);
     return nullptr;
+}
+
+int environment_count(const char* variable, int largest)
+{
+    const char* value = std::getenv(variable);
+    if (!value || !*value)
+        return 0;
+    int count = 0;
+    const char* p = value;
+    for (; *p >= '0' && *p <= '9' && count <= largest; ++p)
+        count = count * 10 + (*p - '0');
+    if (*p == '\0' && count >= 1 && count <= largest)
+        return count;
+    report_unknown(variable, value, "a whole number from 1 to " + std::to_string(largest));
+    return 0;
 }
 
 }

@@ -10,6 +10,10 @@ namespace kavo_platform::core {
 // is reported on stderr with the accepted values, once per variable.
 const char* environment_choice(const char* variable, std::initializer_list<const char*> accepted);
 
+// The value of a numeric platform setting when it is a whole number from 1 to `largest`, else 0 so that
+// the caller takes its default; reported like environment_choice.
+int environment_count(const char* variable, int largest);
+
 }
 
 #endif

@@ -132,7 +132,8 @@ HRESULT read_state(const DWORD* slot, DWORD* value)
 
 }
 
-Device::Device(Direct3D& owner, HWND focus_window) : owner_(owner), focus_window_(focus_window)
+Device::Device(Direct3D& owner, HWND focus_window)
+    : owner_(owner), focus_window_(focus_window), scheduler_(render_threads())
 {
     owner_.device_created();
     count_device(1);
@@ -184,6 +185,7 @@ HRESULT Device::configure(const D3DPRESENT_PARAMETERS& parameters)
     } catch (const std::bad_alloc&) {
         return D3DERR_OUTOFVIDEOMEMORY;
     }
+    scheduler_.discard();
     colour_.swap(colour);
     depth_.swap(depth);
     unbind_all();
@@ -384,6 +386,7 @@ HRESULT Device::Present(const RECT* source, const RECT* dest, HWND dest_window, 
     // Partial presents are not offered.
     if (source || dest || dest_window || dirty)
         return D3DERR_INVALIDCALL;
+    finish_draws();
     presented_.width = static_cast<int>(width_);
     presented_.height = static_cast<int>(height_);
     presented_.pixels.assign(colour_.begin(), colour_.end());
@@ -393,8 +396,9 @@ HRESULT Device::Present(const RECT* source, const RECT* dest, HWND dest_window, 
     return D3D_OK;
 }
 
-test::Frame Device::back_buffer() const
+test::Frame Device::back_buffer()
 {
+    finish_draws();
     return {static_cast<int>(width_), static_cast<int>(height_), colour_};
 }
 
@@ -497,6 +501,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
     if ((flags & ~DWORD(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER)) || ((flags & D3DCLEAR_ZBUFFER) && !has_depth_) ||
         (count > 0 && !rects))
         return D3DERR_INVALIDCALL;
+    finish_draws();
     const uint32_t pixel = colour | 0xFF000000u;
     auto fill = [&](LONG x1, LONG y1, LONG x2, LONG y2) {
         x1 = std::max<LONG>(x1, viewport_.X);
@@ -742,7 +747,7 @@ bool Device::resolve_pipeline()
     target_ = {colour_.data(), has_depth_ ? depth_.data() : nullptr, static_cast<int>(width_),
                static_cast<int>(height_), static_cast<int>(viewport_.X), static_cast<int>(viewport_.Y),
                static_cast<int>(viewport_.Width), static_cast<int>(viewport_.Height), viewport_.MinZ, viewport_.MaxZ};
-    rasteriser_.begin(pipeline_, target_);
+    scheduler_.begin(pipeline_, target_);
     pipeline_drawable_ = true;
     return true;
 }
@@ -852,9 +857,9 @@ HRESULT Device::draw(D3DPRIMITIVETYPE type, int base_vertex, UINT min_vertex, UI
         const Clip_Vertex& a = transformed_[index_at(i) - min_vertex];
         const Clip_Vertex& b = transformed_[index_at(i + 1) - min_vertex];
         if (type == D3DPT_TRIANGLELIST)
-            rasteriser_.triangle(a, b, transformed_[index_at(i + 2) - min_vertex]);
+            scheduler_.triangle(a, b, transformed_[index_at(i + 2) - min_vertex]);
         else
-            rasteriser_.line(a, b);
+            scheduler_.line(a, b);
     }
     return D3D_OK;
 }

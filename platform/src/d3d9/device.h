@@ -3,6 +3,7 @@
 
 #include "d3d9/rasteriser.h"
 #include "d3d9/resource.h"
+#include "d3d9/tile_scheduler.h"
 
 #include <kavo_platform/testing_d3d.h>
 
@@ -104,15 +105,23 @@ public:
     Override& cooperative_override() { return cooperative_override_; }
     Override& present_override() { return present_override_; }
     Override& reset_override() { return reset_override_; }
-    test::Frame back_buffer() const;
+    test::Frame back_buffer();
     const test::Frame& presented() const { return presented_; }
     int present_count() const { return present_count_; }
     void enable_journal(bool on) { journal_on_ = on; }
     const std::vector<test::Journal_Entry>& journal() const { return journal_; }
     void clear_journal() { journal_.clear(); }
 
+    // Draws what the device has deferred: before anything reads the back buffer, or changes or frees
+    // what the deferred draws read (a texture).
+    void finish_draws() { scheduler_.flush(); }
+
     // The back buffer as the surface sees it.
-    uint32_t* back_buffer_pixels() { return colour_.data(); }
+    uint32_t* back_buffer_pixels()
+    {
+        finish_draws();
+        return colour_.data();
+    }
     UINT back_buffer_width() const { return width_; }
     UINT back_buffer_height() const { return height_; }
 
@@ -177,7 +186,7 @@ private:
 
     Pipeline_State pipeline_;
     Render_Target target_;
-    Rasteriser rasteriser_;
+    Tile_Scheduler scheduler_;
     std::vector<Clip_Vertex> transformed_;
 };
 

@@ -1,6 +1,7 @@
 #ifndef KAVO_PLATFORM_D3D9_RASTERISER_H
 #define KAVO_PLATFORM_D3D9_RASTERISER_H
 
+#include <climits>
 #include <cstdint>
 
 namespace kavo_platform::d3d9 {
@@ -23,6 +24,9 @@ struct Render_Target {
     int viewport_height = 0;
     float min_z = 0.0f;
     float max_z = 1.0f;
+    // Drawing stays within these rows too: the band of the target one thread draws.
+    int first_row = 0;
+    int last_row = INT_MAX;
 };
 
 struct Texture_View {

@@ -52,6 +52,11 @@ void reject_texture_format(D3DFORMAT format)
     d3d9::reject_texture_format(format);
 }
 
+void set_render_threads(int count)
+{
+    d3d9::set_render_threads(count);
+}
+
 Frame back_buffer(IDirect3DDevice9* device)
 {
     return device_of(device)->back_buffer();

@@ -1,5 +1,6 @@
 #include "d3d9/texture.h"
 
+#include "d3d9/device.h"
 #include "d3d9/registry.h"
 
 namespace kavo_platform::d3d9 {
@@ -28,6 +29,12 @@ Texture::Texture(Device& device, UINT width, UINT height, D3DFORMAT format, D3DP
 {
 }
 
+// Deferred draws may still read the texels.
+Texture::~Texture()
+{
+    device().finish_draws();
+}
+
 HRESULT Texture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc)
 {
     if (HRESULT hr = take_injected_failure("GetLevelDesc"); FAILED(hr))
@@ -46,6 +53,7 @@ HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, 
     size_t offset;
     if (!lock_offset(rect, width_, height_, &offset))
         return D3DERR_INVALIDCALL;
+    device().finish_draws();
     locked_ = true;
     locked->Pitch = static_cast<int>(width_ * 4);
     locked->pBits = texels_.data() + offset;

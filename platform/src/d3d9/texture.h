@@ -24,6 +24,8 @@ public:
     Texture_View view() const;
 
 private:
+    ~Texture() override;
+
     UINT width_;
     UINT height_;
     D3DFORMAT format_;

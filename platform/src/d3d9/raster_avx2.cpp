@@ -1,0 +1,279 @@
+// Built with AVX2 enabled and called only where the processor has it. Everything here has internal
+// linkage and calls no library code, so no AVX2 instruction reaches the rest of the program.
+#include "d3d9/raster_fast.h"
+
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
+
+namespace kavo_platform::d3d9 {
+
+#if defined(__AVX2__)
+
+namespace {
+
+// The SSE2 kernels' arithmetic on eight pixels: 16-bit lanes hold pixels 0, 1, 4, 5 (low halves)
+// and 2, 3, 6, 7 (high halves), as the 128-bit unpacks leave them, and every pack restores the order.
+inline __m256i floor_to_int(__m256 f)
+{
+    __m256i i = _mm256_cvttps_epi32(f);
+    return _mm256_add_epi32(i, _mm256_castps_si256(_mm256_cmp_ps(f, _mm256_cvtepi32_ps(i), _CMP_LT_OS)));
+}
+
+inline __m256i div255_epu16(__m256i x)
+{
+    return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
+}
+
+inline __m256i broadcast_alpha(__m256i c)
+{
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(c, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+template <Combine COMBINE>
+inline __m256i combine_epu16(__m256i texel, __m256i diffuse)
+{
+    if constexpr (COMBINE == Combine::texture)
+        return texel;
+    else if constexpr (COMBINE == Combine::modulate)
+        return div255_epu16(_mm256_mullo_epi16(texel, diffuse));
+    else if constexpr (COMBINE == Combine::add) {
+        const __m256i alpha_lanes = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
+        __m256i modulated = div255_epu16(_mm256_mullo_epi16(texel, diffuse));
+        __m256i added = _mm256_min_epi16(_mm256_add_epi16(texel, diffuse), _mm256_set1_epi16(255));
+        return _mm256_blendv_epi8(added, modulated, alpha_lanes);
+    } else
+        return diffuse;
+}
+
+template <Blend_Mode BLEND>
+inline __m256i blend_epu16(__m256i src, __m256i dst)
+{
+    __m256i alpha = broadcast_alpha(src);
+    if constexpr (BLEND == Blend_Mode::alpha) {
+        __m256i inverse = _mm256_sub_epi16(_mm256_set1_epi16(255), alpha);
+        return div255_epu16(_mm256_add_epi16(_mm256_mullo_epi16(src, alpha), _mm256_mullo_epi16(dst, inverse)));
+    } else {
+        __m256i added = _mm256_add_epi16(dst, div255_epu16(_mm256_mullo_epi16(src, alpha)));
+        return _mm256_min_epi16(added, _mm256_set1_epi16(255));
+    }
+}
+
+inline __m256i lane_index()
+{
+    return _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+}
+
+// The texture as the eight-pixel loop reads it.
+struct Texture_Lanes8 {
+    const int* texels;
+    __m256i mask_x;
+    __m256i mask_y;
+    __m128i shift;
+    bool maybe_contiguous;
+};
+
+// Side by side indices make one load, others a gather.
+inline __m256i fetch(const Texture_Lanes8& tex, __m256i index)
+{
+    if (tex.maybe_contiguous) {
+        __m256i base = _mm256_sub_epi32(index, lane_index());
+        __m256i first = _mm256_permutevar8x32_epi32(base, _mm256_setzero_si256());
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(base, first)) == -1)
+            return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tex.texels + _mm256_extract_epi32(index, 0)));
+    }
+    return _mm256_i32gather_epi32(tex.texels, index, 4);
+}
+
+inline __m256i point_rows(const Texture_Lanes8& tex, __m256 t)
+{
+    return _mm256_sll_epi32(_mm256_and_si256(floor_to_int(t), tex.mask_y), tex.shift);
+}
+
+inline __m256i sample_point8(const Texture_Lanes8& tex, __m256 s, __m256i rows)
+{
+    return fetch(tex, _mm256_add_epi32(rows, _mm256_and_si256(floor_to_int(s), tex.mask_x)));
+}
+
+struct Linear_Rows {
+    __m256i row0;
+    __m256i row1;
+    __m256i weights;
+};
+
+inline Linear_Rows linear_rows(const Texture_Lanes8& tex, __m256 t)
+{
+    __m256i sy = floor_to_int(_mm256_mul_ps(_mm256_sub_ps(t, _mm256_set1_ps(0.5f)), _mm256_set1_ps(256.0f)));
+    __m256i wy = _mm256_and_si256(sy, _mm256_set1_epi32(255));
+    __m256i y0 = _mm256_srai_epi32(sy, 8);
+    __m256i y1 = _mm256_add_epi32(y0, _mm256_set1_epi32(1));
+    return {_mm256_sll_epi32(_mm256_and_si256(y0, tex.mask_y), tex.shift),
+            _mm256_sll_epi32(_mm256_and_si256(y1, tex.mask_y), tex.shift),
+            _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(256), wy), _mm256_slli_epi32(wy, 16))};
+}
+
+inline __m256i blend_taps(__m256i c0, __m256i c1, __m256i wx)
+{
+    __m256i inverse = _mm256_sub_epi16(_mm256_set1_epi16(256), wx);
+    return _mm256_add_epi16(_mm256_mullo_epi16(c0, inverse), _mm256_mullo_epi16(c1, wx));
+}
+
+inline __m256i blend_rows(__m256i top, __m256i bottom, __m256i weights_a, __m256i weights_b)
+{
+    const __m256i bias = _mm256_set1_epi16(-32768);
+    const __m256i restore_and_round = _mm256_set1_epi32(32768 * 257);
+    top = _mm256_xor_si256(top, bias);
+    bottom = _mm256_xor_si256(bottom, bias);
+    __m256i a = _mm256_madd_epi16(_mm256_unpacklo_epi16(top, bottom), weights_a);
+    __m256i b = _mm256_madd_epi16(_mm256_unpackhi_epi16(top, bottom), weights_b);
+    a = _mm256_srli_epi32(_mm256_add_epi32(a, restore_and_round), 16);
+    b = _mm256_srli_epi32(_mm256_add_epi32(b, restore_and_round), 16);
+    return _mm256_packs_epi32(a, b);
+}
+
+// `one_row`: every pixel reads the same two rows.
+inline __m256i sample_linear8(const Texture_Lanes8& tex, __m256 s, const Linear_Rows& rows, bool one_row)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i sx = floor_to_int(_mm256_mul_ps(_mm256_sub_ps(s, _mm256_set1_ps(0.5f)), _mm256_set1_ps(256.0f)));
+    __m256i x0 = _mm256_and_si256(_mm256_srai_epi32(sx, 8), tex.mask_x);
+    __m256i x1 = _mm256_and_si256(_mm256_add_epi32(x0, _mm256_set1_epi32(1)), tex.mask_x);
+    __m256i c00, c10, c01, c11;
+    int first = _mm256_cvtsi256_si32(x0);
+    // Eight texels side by side with their right-hand neighbours in the row: four loads.
+    if (one_row && tex.maybe_contiguous && first + 8 <= _mm256_cvtsi256_si32(tex.mask_x) &&
+        _mm256_movemask_epi8(_mm256_cmpeq_epi32(x0, _mm256_add_epi32(_mm256_set1_epi32(first), lane_index()))) == -1) {
+        const int* row0 = tex.texels + _mm256_cvtsi256_si32(rows.row0) + first;
+        const int* row1 = tex.texels + _mm256_cvtsi256_si32(rows.row1) + first;
+        c00 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row0));
+        c10 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row0 + 1));
+        c01 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row1));
+        c11 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row1 + 1));
+    } else {
+        c00 = fetch(tex, _mm256_add_epi32(rows.row0, x0));
+        c10 = fetch(tex, _mm256_add_epi32(rows.row0, x1));
+        c01 = fetch(tex, _mm256_add_epi32(rows.row1, x0));
+        c11 = fetch(tex, _mm256_add_epi32(rows.row1, x1));
+    }
+    __m256i wx = _mm256_and_si256(sx, _mm256_set1_epi32(255));
+    wx = _mm256_or_si256(wx, _mm256_slli_epi32(wx, 16));
+    __m256i wx_lo = _mm256_unpacklo_epi32(wx, wx);
+    __m256i wx_hi = _mm256_unpackhi_epi32(wx, wx);
+    __m256i top_lo = blend_taps(_mm256_unpacklo_epi8(c00, zero), _mm256_unpacklo_epi8(c10, zero), wx_lo);
+    __m256i top_hi = blend_taps(_mm256_unpackhi_epi8(c00, zero), _mm256_unpackhi_epi8(c10, zero), wx_hi);
+    __m256i bottom_lo = blend_taps(_mm256_unpacklo_epi8(c01, zero), _mm256_unpacklo_epi8(c11, zero), wx_lo);
+    __m256i bottom_hi = blend_taps(_mm256_unpackhi_epi8(c01, zero), _mm256_unpackhi_epi8(c11, zero), wx_hi);
+    __m256i w = rows.weights;
+    __m256i lo = blend_rows(top_lo, bottom_lo, _mm256_shuffle_epi32(w, 0x00), _mm256_shuffle_epi32(w, 0x55));
+    __m256i hi = blend_rows(top_hi, bottom_hi, _mm256_shuffle_epi32(w, 0xAA), _mm256_shuffle_epi32(w, 0xFF));
+    return _mm256_packus_epi16(lo, hi);
+}
+
+// The SSE2 kernel's states and results, eight pixels at a time.
+template <Sampling SAMPLING, Combine COMBINE, Blend_Mode BLEND>
+void fast_span(const Triangle_Setup& t, int y, int x_begin, int x_end)
+{
+    const Render_Target& target = *t.target;
+    size_t row = static_cast<size_t>(y) * target.width;
+    uint32_t* colour = target.colour + row;
+    float* depth = target.depth + row;
+    const Span_Lanes& lanes = t.lanes;
+    float s0 = 0, t0 = 0, dt = 0;
+    if constexpr (SAMPLING != Sampling::none) {
+        s0 = start_value(t, S, x_begin, y);
+        t0 = start_value(t, T, x_begin, y);
+        dt = step(t, T);
+    }
+    const __m256 z0v = _mm256_set1_ps(start_value(t, Z, x_begin, y));
+    const __m256 s0v = _mm256_set1_ps(s0), t0v = _mm256_set1_ps(t0);
+    const __m256 dz = _mm256_broadcast_ps(&lanes.dz), ds = _mm256_broadcast_ps(&lanes.ds),
+                 dtv = _mm256_broadcast_ps(&lanes.dt);
+    const __m256i diffuse = _mm256_broadcastsi128_si256(lanes.diffuse);
+    const __m256i alpha_floor = _mm256_broadcastsi128_si256(lanes.alpha_floor);
+    const __m256i alpha_or = _mm256_broadcastsi128_si256(lanes.alpha_or);
+    const Texture_Lanes8 tex = {reinterpret_cast<const int*>(lanes.texture.texels),
+                                _mm256_broadcastsi128_si256(lanes.texture.mask_x),
+                                _mm256_broadcastsi128_si256(lanes.texture.mask_y), lanes.texture.shift,
+                                lanes.texture.maybe_contiguous};
+    const __m256 lane_k = _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i point_row = zero;
+    Linear_Rows linear_row = {zero, zero, zero};
+    if constexpr (SAMPLING == Sampling::point) {
+        if (lanes.constant_t)
+            point_row = point_rows(tex, _mm256_set1_ps(t0 + dt * 0.0f));
+    } else if constexpr (SAMPLING == Sampling::linear) {
+        if (lanes.constant_t)
+            linear_row = linear_rows(tex, _mm256_set1_ps(t0 + dt * 0.0f));
+    }
+
+    auto group = [&](int gx, __m256 k, __m256 pass_mask) {
+        __m256 z = _mm256_add_ps(z0v, _mm256_mul_ps(dz, k));
+        __m256 old_z = _mm256_loadu_ps(depth + gx);
+        __m256 z_pass = _mm256_and_ps(_mm256_cmp_ps(z, old_z, _CMP_LE_OS), pass_mask);
+        if (_mm256_movemask_ps(z_pass) == 0)
+            return;
+        __m256i texels = zero;
+        if constexpr (SAMPLING != Sampling::none) {
+            __m256 s = _mm256_add_ps(s0v, _mm256_mul_ps(ds, k));
+            __m256 tt = _mm256_add_ps(t0v, _mm256_mul_ps(dtv, k));
+            if constexpr (SAMPLING == Sampling::point)
+                texels = sample_point8(tex, s, lanes.constant_t ? point_row : point_rows(tex, tt));
+            else
+                texels = lanes.constant_t ? sample_linear8(tex, s, linear_row, true)
+                                           : sample_linear8(tex, s, linear_rows(tex, tt), false);
+            texels = _mm256_or_si256(texels, alpha_or);
+        }
+        __m256i src_lo = combine_epu16<COMBINE>(_mm256_unpacklo_epi8(texels, zero), diffuse);
+        __m256i src_hi = combine_epu16<COMBINE>(_mm256_unpackhi_epi8(texels, zero), diffuse);
+        __m256i src = _mm256_packus_epi16(src_lo, src_hi);
+        __m256i alpha_pass = _mm256_cmpgt_epi32(_mm256_srli_epi32(src, 24), alpha_floor);
+        __m256i pass = _mm256_and_si256(alpha_pass, _mm256_castps_si256(z_pass));
+        if (_mm256_testz_si256(pass, pass))
+            return;
+        __m256 pass_f = _mm256_castsi256_ps(pass);
+        _mm256_storeu_ps(depth + gx, _mm256_blendv_ps(old_z, z, pass_f));
+        __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colour + gx));
+        __m256i out_lo = blend_epu16<BLEND>(src_lo, _mm256_unpacklo_epi8(dst, zero));
+        __m256i out_hi = blend_epu16<BLEND>(src_hi, _mm256_unpackhi_epi8(dst, zero));
+        __m256i out = _mm256_or_si256(_mm256_packus_epi16(out_lo, out_hi), _mm256_set1_epi32(int(0xFF000000u)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(colour + gx), _mm256_blendv_epi8(dst, out, pass));
+    };
+    const __m256 all = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+    int x = x_begin;
+    __m256 k = lane_k;
+    for (; x + 8 <= x_end; x += 8, k = _mm256_add_ps(k, _mm256_set1_ps(8.0f)))
+        group(x, k, all);
+    // The last pixels as one group ending at x_end, as the SSE2 kernel does with four.
+    if (x < x_end && x_end >= 8) {
+        const int gx = x_end - 8;
+        __m256i lane_x = _mm256_add_epi32(_mm256_set1_epi32(gx), lane_index());
+        group(gx, _mm256_add_ps(_mm256_set1_ps(static_cast<float>(gx - x_begin)), lane_k),
+              _mm256_castsi256_ps(_mm256_cmpgt_epi32(lane_x, _mm256_set1_epi32(x - 1))));
+        x = x_end;
+    }
+    fast_pixels<SAMPLING, COMBINE, BLEND>(t, y, x_begin, x, x_end);
+}
+
+template <Sampling SAMPLING, Combine COMBINE, Blend_Mode BLEND>
+struct Kernel {
+    static constexpr Rasteriser::Span_Function span = fast_span<SAMPLING, COMBINE, BLEND>;
+};
+
+}
+
+Rasteriser::Span_Function avx2_span_kernel(Sampling sampling, Combine combine, Blend_Mode blend)
+{
+    return kernel_for<Kernel>(sampling, combine, blend);
+}
+
+#else
+
+Rasteriser::Span_Function avx2_span_kernel(Sampling, Combine, Blend_Mode)
+{
+    return nullptr;
+}
+
+#endif
+
+}

@@ -1,0 +1,68 @@
+#ifndef KAVO_PLATFORM_D3D9_RASTER_CLIP_H
+#define KAVO_PLATFORM_D3D9_RASTER_CLIP_H
+
+#include "d3d9/rasteriser.h"
+
+#include <cmath>
+
+namespace kavo_platform::d3d9 {
+
+namespace {
+
+// Clip-space plane tests: near, far, w > 0 and the guard band.
+constexpr int CLIP_PLANES = 7;
+constexpr float MIN_W = 1e-6f;
+
+inline float plane_distance(const Clip_Vertex& v, int plane, float gx, float gy)
+{
+    switch (plane) {
+    case 0: return v.z;
+    case 1: return v.w - v.z;
+    case 2: return v.w - MIN_W;
+    case 3: return v.x + gx * v.w;
+    case 4: return gx * v.w - v.x;
+    case 5: return v.y + gy * v.w;
+    default: return gy * v.w - v.y;
+    }
+}
+
+inline unsigned outcode(const Clip_Vertex& v, float gx, float gy)
+{
+    unsigned code = 0;
+    for (int p = 0; p < CLIP_PLANES; ++p)
+        if (plane_distance(v, p, gx, gy) < 0.0f)
+            code |= 1u << p;
+    return code;
+}
+
+inline Clip_Vertex lerp(const Clip_Vertex& a, const Clip_Vertex& b, float f)
+{
+    auto mix = [f](float p, float q) { return p + f * (q - p); };
+    return {mix(a.x, b.x), mix(a.y, b.y), mix(a.z, b.z), mix(a.w, b.w), mix(a.u, b.u),
+            mix(a.v, b.v), mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a)};
+}
+
+inline bool finite_position(const Clip_Vertex& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w);
+}
+
+struct Screen_Point {
+    float x, y, z;
+};
+
+inline Screen_Point to_screen(const Clip_Vertex& v, const Render_Target& target)
+{
+    float half_w = static_cast<float>(target.viewport_width) * 0.5f;
+    float half_h = static_cast<float>(target.viewport_height) * 0.5f;
+    float x = (v.x / v.w + 1.0f) * half_w + static_cast<float>(target.viewport_x);
+    float y = (1.0f - v.y / v.w) * half_h + static_cast<float>(target.viewport_y);
+    float z = target.min_z + v.z / v.w * (target.max_z - target.min_z);
+    return {x, y, z};
+}
+
+}
+
+}
+
+#endif

@@ -1,0 +1,107 @@
+#ifndef KAVO_PLATFORM_D3D9_RASTER_SPAN_H
+#define KAVO_PLATFORM_D3D9_RASTER_SPAN_H
+
+#include "d3d9/rasteriser.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace kavo_platform::d3d9 {
+
+enum Attribute_Index { Q, S, T, R, G, B, A, Z, ATTRIBUTE_COUNT };
+
+struct Attribute {
+    double base;
+    double dx;
+    double dy;
+};
+
+#if defined(__SSE2__)
+
+// What the four-pixel loop reads a power-of-two texture with.
+struct Texture_Lanes {
+    const uint32_t* texels;
+    __m128i mask_x;
+    __m128i mask_y;
+    __m128i shift;  // log2(width), for _mm_sll_epi32
+    bool maybe_contiguous;  // about one texel per pixel along a span
+};
+
+// The four-pixel loop's operands that hold for a whole triangle.
+struct Span_Lanes {
+    Texture_Lanes texture;
+    __m128i diffuse;  // the flat colour in the 16-bit lanes of two pixels
+    __m128i alpha_floor;
+    __m128i alpha_or;
+    __m128 ds;
+    __m128 dt;
+    __m128 dz;
+    // dt is +-0 (rows of axis-aligned quads): t0 + dt * k is t0 + dt * 0 for every k >= 0.
+    bool constant_t;
+};
+
+#endif
+
+// Everything a span kernel needs for one triangle, set up once.
+struct Triangle_Setup {
+    const Pipeline_State* state;
+    const Render_Target* target;
+    double origin_x;
+    double origin_y;
+    Attribute attribute[ATTRIBUTE_COUNT];
+    bool affine;
+    bool flat;
+    bool fast_addressing;
+    Filter filter;
+    uint32_t flat_rgba[4];
+#if defined(__SSE2__)
+    Span_Lanes lanes;  // set for the fast kernels only
+#endif
+};
+
+enum class Sampling { none, point, linear };
+enum class Combine { texture, modulate, add, diffuse };
+enum class Blend_Mode { alpha, additive };
+
+// The reference kernel: every state read at run time, any triangle.
+void generic_span(const Triangle_Setup& t, int y, int x_begin, int x_end);
+
+// The instruction sets the fast kernels come in; `generic` leaves every span to generic_span.
+enum class Kernel_Set : uint8_t { generic, sse2, avx2 };
+
+// The best set this processor runs: the one draws take unless a test chooses another.
+Kernel_Set best_kernel_set();
+// Chooses the set for the kernels Rasteriser::begin picks from now on.
+void use_kernel_set(Kernel_Set set);
+
+// The kernel for the engine's states fixed at compile time in the chosen set, or null for a
+// combination it lacks.
+Rasteriser::Span_Function fast_span_kernel(Sampling sampling, Combine combine, Blend_Mode blend);
+// The same per instruction set; null also where the set was not built.
+Rasteriser::Span_Function sse2_span_kernel(Sampling sampling, Combine combine, Blend_Mode blend);
+Rasteriser::Span_Function avx2_span_kernel(Sampling sampling, Combine combine, Blend_Mode blend);
+
+#if defined(__SSE2__)
+// The fast kernels' per-triangle operands.
+Span_Lanes span_lanes(const Triangle_Setup& t);
+#endif
+
+namespace {
+
+inline float start_value(const Triangle_Setup& t, int index, int x, int y)
+{
+    const Attribute& a = t.attribute[index];
+    return static_cast<float>(a.base + a.dx * (x - t.origin_x) + a.dy * (y - t.origin_y));
+}
+
+inline float step(const Triangle_Setup& t, int index)
+{
+    return static_cast<float>(t.attribute[index].dx);
+}
+
+}
+
+}
+
+#endif

@@ -1,0 +1,71 @@
+#include "d3d9_fixture.h"
+
+namespace kavo_platform::tests {
+namespace {
+
+class Raster_Golden : public D3d9_Test {
+protected:
+    void SetUp() override
+    {
+        D3d9_Test::SetUp();
+        engine_setup();
+    }
+};
+
+// FNV-1a over the RGB of every pixel.
+uint64_t rgb_hash(const test::Frame& frame)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (uint32_t pixel : frame.pixels)
+        for (int shift : {16, 8, 0}) {
+            hash ^= (pixel >> shift) & 0xFF;
+            hash *= 1099511628211ull;
+        }
+    return hash;
+}
+
+// A frame of every kind of draw the engine makes (the four blend modes, point and linear filtering,
+// textures with and without alpha, no texture, turned and stretched quads, overlaps, quads off the
+// edges, lines), compared with the frame the rasteriser drew before its kernels were vectorised
+// further: any change to a pixel shows.
+TEST_F(Raster_Golden, MixedFrameIsUnchanged)
+{
+    IDirect3DTexture9* argb =
+        make_texture(64, 32, [](UINT x, UINT y) { return (x * 4) << 24 | (x * 37 + y * 11) % 256 << 16 | y << 8 | 0x5A; });
+    IDirect3DTexture9* x8 = make_texture(
+        16, 16, [](UINT x, UINT y) { return (x * 16) << 16 | (y * 16) << 8 | (x ^ y) * 16; }, D3DFMT_X8R8G8B8);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x00204060, 1.0f, 0);
+    device->BeginScene();
+    int n = 0;
+    for (DWORD filter : {D3DTEXF_POINT, D3DTEXF_LINEAR})
+        for (int mode = 0; mode < 4; ++mode)
+            for (uint32_t colour : {0xFFFFFFFFu, 0xC0A08060u}) {
+                set_filter(filter);
+                set_blend(mode);
+                device->SetTexture(0, n % 5 == 4 ? nullptr : n % 3 == 2 ? x8 : argb);
+                float x = -20.5f + 95.1f * (n % 9), y = -15.3f + 150.3f * (n / 9);
+                draw_quad(x, y, x + 83.3f, y + 121.9f, colour, -0.3f, 0.2f, 1.7f, 2.9f);
+                const Vertex turned[4] = {{x + 9.1f, y + 300.2f, 0.0f, colour, -0.3f, 0.2f},
+                                          {x + 88.4f, y + 309.6f, 0.0f, colour, 1.7f, 0.2f},
+                                          {x + 79.5f, y + 421.3f, 0.0f, colour, 1.7f, 2.9f},
+                                          {x - 0.6f, y + 411.9f, 0.0f, colour, -0.3f, 2.9f}};
+                draw_vertices(turned);
+                draw_quad(x + 5.6f, y + 40.2f, x + 69.6f, y + 72.2f, colour, 0.5f, 0.25f, 1.5f, 1.25f);
+                draw_quad(x + 30.0f, y + 10.0f, x + 37.0f, y + 13.0f, colour);
+                ++n;
+            }
+    device->SetTexture(0, nullptr);
+    void* p = nullptr;
+    vertex_buffer->Lock(0, 0, &p, 0);
+    const Vertex lines[2] = {{10.5f, 590.0f, 0, 0xFFFF8000u, 0, 0}, {790.0f, 7.3f, 0, 0x80FFFFFFu, 0, 0}};
+    std::memcpy(p, lines, sizeof lines);
+    vertex_buffer->Unlock();
+    ASSERT_EQ(device->DrawPrimitive(D3DPT_LINELIST, 0, 1), D3D_OK);
+    device->EndScene();
+    EXPECT_EQ(rgb_hash(frame()), 580487005579288484ull);
+    argb->Release();
+    x8->Release();
+}
+
+}
+}

@@ -1,0 +1,318 @@
+#include "d3d9_fixture.h"
+
+#include "d3d9/tile_scheduler.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace kavo_platform::tests {
+namespace {
+
+constexpr uint32_t BACKGROUND = 0x00203040u;
+
+// Frames drawn with one thread and with several must agree on every pixel, through device loss, Reset,
+// a resize and everything that must see the deferred draws first.
+class Threaded_Rendering : public D3d9_Test, public ::testing::WithParamInterface<int> {
+protected:
+    void TearDown() override
+    {
+        release_textures();
+        D3d9_Test::TearDown();
+    }
+
+    void make_textures()
+    {
+        // Power-of-two with graded alpha (the fast kernels), odd-sized (the generic ones), no alpha.
+        sprite = make_texture(64, 64, [](UINT x, UINT y) {
+            UINT d = (x - 32) * (x - 32) + (y - 32) * (y - 32);
+            return (d >= 1024 ? 0u : 255 - d / 4) << 24 | (x * 4) << 16 | (y * 4) << 8 | 0x80;
+        });
+        odd = make_texture(45, 23, [](UINT x, UINT y) { return (x * 5) << 24 | (x * 37 + y * 11) % 256 << 16 | y << 10; });
+        opaque = make_texture(8, 8, [](UINT x, UINT y) { return (x ^ y) * 0x1F1F1F; }, D3DFMT_X8R8G8B8);
+    }
+
+    void release_textures()
+    {
+        if (device)
+            device->SetTexture(0, nullptr);
+        for (IDirect3DTexture9** t : {&sprite, &odd, &opaque})
+            if (*t) {
+                (*t)->Release();
+                *t = nullptr;
+            }
+    }
+
+    void set_view(UINT w, UINT h)
+    {
+        D3DXMATRIX world, view, projection;
+        D3DXMatrixIdentity(&world);
+        default_view(float(w), float(h), &view, &projection);
+        device->SetTransform(D3DTS_WORLD, &world);
+        device->SetTransform(D3DTS_VIEW, &view);
+        device->SetTransform(D3DTS_PROJECTION, &projection);
+    }
+
+    HRESULT draw_line(float x0, float y0, float x1, float y1, uint32_t colour)
+    {
+        void* p = nullptr;
+        vertex_buffer->Lock(0, 0, &p, 0);
+        const Vertex line[2] = {{x0, y0, 0, colour, 0, 0}, {x1, y1, 0, colour, 0, 0}};
+        std::memcpy(p, line, sizeof line);
+        vertex_buffer->Unlock();
+        return device->DrawPrimitive(D3DPT_LINELIST, 0, 1);
+    }
+
+    // Sprites of every blend mode, filter and texture kind, overlapping and crossing many rows; turned and
+    // perspective quads; alpha test and depth function changes; lines; quads clipped by the edges.
+    void draw_mixed(UINT w, UINT h, int count, uint32_t seed)
+    {
+        auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFF; };
+        IDirect3DTexture9* textures[] = {sprite, odd, opaque, nullptr, sprite};
+        for (int i = 0; i < count; ++i) {
+            set_blend(i % 4);
+            set_filter(i % 3 == 0 ? D3DTEXF_LINEAR : D3DTEXF_POINT);
+            device->SetTexture(0, textures[i % 5]);
+            device->SetRenderState(D3DRS_ALPHAREF, i % 6 == 5 ? 128 : 1);
+            device->SetRenderState(D3DRS_ZFUNC, i % 11 == 10 ? D3DCMP_LESS : D3DCMP_LESSEQUAL);
+            const float size = float(8 + next() % 180);
+            const float x = float(next() % (w + 60)) - 30.0f + (next() % 100) / 100.0f;
+            const float y = float(next() % (h + 60)) - 30.0f + (next() % 100) / 100.0f;
+            const uint32_t colour = (0x40 + next() % 0xC0) << 24 | (next() << 8 & 0xFFFF00) | (next() & 0xFF);
+            const float z = i % 11 == 10 ? -20.0f : 0.0f;
+            if (i % 7 == 3) {
+                const float t = size * 0.3f;
+                const Vertex turned[4] = {{x + t, y, z, colour, -0.2f, 0.1f},
+                                          {x + size, y + t, z, colour, 1.3f, 0.1f},
+                                          {x + size - t, y + size, z, colour, 1.3f, 1.7f},
+                                          {x, y + size - t, z, colour, -0.2f, 1.7f}};
+                draw_vertices(turned);
+            } else if (i % 13 == 6) {
+                // Turned about the y axis: w changes across the quad.
+                D3DXMATRIX world;
+                D3DXMatrixIdentity(&world);
+                world._11 = world._33 = std::cos(0.6f);
+                world._13 = -std::sin(0.6f);
+                world._31 = std::sin(0.6f);
+                world._41 = x;
+                device->SetTransform(D3DTS_WORLD, &world);
+                draw_quad(0, y, size, y + size, colour);
+                D3DXMatrixIdentity(&world);
+                device->SetTransform(D3DTS_WORLD, &world);
+            } else {
+                Vertex quad[4] = {{x, y, z, colour, 0, 0},
+                                  {x + size, y, z, colour, 1, 0},
+                                  {x + size, y + size, z, colour, 1, 1},
+                                  {x, y + size, z, colour, 0, 1}};
+                draw_vertices(quad);
+            }
+            if (i % 9 == 0)
+                draw_line(float(next() % w), float(next() % h), float(next() % w), float(next() % h), colour);
+        }
+        device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+        device->SetRenderState(D3DRS_ALPHAREF, 1);
+        set_blend(0);
+        device->SetTexture(0, sprite);
+        draw_quad(-40, -40, float(w) + 40, float(h) + 40, 0x30FFFFFFu, 0.1f, 0.2f, 3.4f, 2.9f);
+        draw_line(0, float(h) / 2 + 0.5f, float(w), float(h) / 2 + 0.5f, 0xFFFF0000u);
+        draw_line(float(w) / 3, 0, float(w) / 3 + 1.5f, float(h), 0xFF00FF00u);
+    }
+
+    void engine_frame_setup(UINT w, UINT h)
+    {
+        make_buffers();
+        set_engine_states();
+        set_view(w, h);
+    }
+
+    void begin_frame(uint32_t background)
+    {
+        device->BeginScene();
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, background, 1.0f, 0);
+    }
+
+    void end_frame()
+    {
+        device->EndScene();
+        device->Present(nullptr, nullptr, nullptr, nullptr);
+    }
+
+    // Every frame a device with `threads` threads shows along one scripted session.
+    std::vector<test::Frame> session(int threads)
+    {
+        release_textures();
+        recreate_device(threads);
+        std::vector<test::Frame> frames;
+        make_textures();
+        engine_frame_setup(WIDTH, HEIGHT);
+
+        begin_frame(BACKGROUND);
+        draw_mixed(WIDTH, HEIGHT, 120, 1);
+        end_frame();
+        frames.push_back(test::last_presented_frame(device));
+
+        // Lost halfway through a frame: the draws before the loss are in the back buffer.
+        begin_frame(0x00102030u);
+        draw_mixed(WIDTH, HEIGHT, 40, 2);
+        test::lose_device(device);
+        draw_mixed(WIDTH, HEIGHT, 40, 3);
+        end_frame();
+        frames.push_back(test::back_buffer(device));
+
+        // Reset to another size.
+        test::make_device_resettable(device);
+        release_buffers();
+        const UINT w = 517, h = 389;
+        D3DPRESENT_PARAMETERS resized = engine_parameters(w, h, true);
+        EXPECT_EQ(device->Reset(&resized), D3D_OK);
+        engine_frame_setup(w, h);
+        begin_frame(BACKGROUND);
+        draw_mixed(w, h, 90, 4);
+        end_frame();
+        frames.push_back(test::last_presented_frame(device));
+
+        // Back to the first size, with a clear, a back buffer lock, a texture lock and a texture release
+        // in the middle of the frame.
+        release_buffers();
+        EXPECT_EQ(device->Reset(&parameters), D3D_OK);
+        engine_frame_setup(WIDTH, HEIGHT);
+        begin_frame(BACKGROUND);
+        draw_mixed(WIDTH, HEIGHT, 50, 5);
+        const D3DRECT band = {100, 150, 700, 170};
+        device->Clear(1, &band, D3DCLEAR_TARGET, 0x00FF00FFu, 1.0f, 0);
+        frames.push_back(locked_back_buffer());
+        draw_mixed(WIDTH, HEIGHT, 30, 6);
+        D3DLOCKED_RECT locked;
+        EXPECT_EQ(sprite->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        for (int i = 0; i < 64 * 64; ++i)
+            static_cast<uint32_t*>(locked.pBits)[i] ^= 0x00FFFFFFu;
+        sprite->UnlockRect(0);
+        IDirect3DTexture9* passing = make_texture(32, 32, [](UINT x, UINT y) { return 0xFF000000u | x << 19 | y << 3; });
+        device->SetTexture(0, passing);
+        draw_quad(300, 200, 500, 400);
+        device->SetTexture(0, nullptr);
+        passing->Release();
+        draw_mixed(WIDTH, HEIGHT, 30, 7);
+        end_frame();
+        frames.push_back(test::last_presented_frame(device));
+        return frames;
+    }
+
+    test::Frame locked_back_buffer()
+    {
+        IDirect3DSurface9* surface = nullptr;
+        EXPECT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &surface), D3D_OK);
+        D3DLOCKED_RECT locked;
+        EXPECT_EQ(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+        const auto* pixels = static_cast<const uint32_t*>(locked.pBits);
+        test::Frame copy{WIDTH, HEIGHT, std::vector<uint32_t>(pixels, pixels + WIDTH * HEIGHT)};
+        surface->UnlockRect();
+        surface->Release();
+        return copy;
+    }
+
+    IDirect3DTexture9* sprite = nullptr;
+    IDirect3DTexture9* odd = nullptr;
+    IDirect3DTexture9* opaque = nullptr;
+};
+
+TEST_P(Threaded_Rendering, every_frame_equals_the_single_threaded_one)
+{
+    const std::vector<test::Frame> single = session(1);
+    const std::vector<test::Frame> threaded = session(GetParam());
+    ASSERT_EQ(single.size(), threaded.size());
+    for (size_t f = 0; f < single.size(); ++f) {
+        SCOPED_TRACE(::testing::Message() << "frame " << f);
+        ASSERT_EQ(single[f].width, threaded[f].width);
+        ASSERT_EQ(single[f].height, threaded[f].height);
+        size_t differing = 0, drawn = 0;
+        for (size_t i = 0; i < single[f].pixels.size(); ++i) {
+            differing += single[f].pixels[i] != threaded[f].pixels[i];
+            drawn += single[f].pixels[i] != (0xFF000000u | BACKGROUND);
+        }
+        EXPECT_EQ(differing, 0u);
+        EXPECT_GT(drawn, single[f].pixels.size() / 2) << "the frame shows the draws";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, Threaded_Rendering, ::testing::Values(2, 3, 8),
+                         [](const auto& info) { return std::to_string(info.param) + "_threads"; });
+
+// Sets KAVO_PLATFORM_RENDER_THREADS for one test and puts the previous value back.
+class Render_Threads_Option : public ::testing::Test {
+protected:
+    static constexpr const char* VARIABLE = "KAVO_PLATFORM_RENDER_THREADS";
+
+    void SetUp() override
+    {
+        test::reset_all();
+        if (const char* old = std::getenv(VARIABLE))
+            saved_ = old;
+    }
+
+    void TearDown() override
+    {
+        saved_ ? setenv(VARIABLE, saved_->c_str(), 1) : unsetenv(VARIABLE);
+        test::reset_all();
+    }
+
+    static void set(const char* value) { value ? setenv(VARIABLE, value, 1) : unsetenv(VARIABLE); }
+
+    static int hardware() { return std::clamp(int(std::thread::hardware_concurrency()), 1, d3d9::MAX_RENDER_THREADS); }
+
+private:
+    std::optional<std::string> saved_;
+};
+
+struct Option_Case {
+    const char* name;
+    const char* value;  // null: unset
+    int threads;        // 0: the hardware threads
+    bool reported;
+};
+
+class Render_Threads_Value : public Render_Threads_Option, public ::testing::WithParamInterface<Option_Case> {};
+
+TEST_P(Render_Threads_Value, takes_a_count_from_1_to_64_and_reports_anything_else)
+{
+    const Option_Case& c = GetParam();
+    set(c.value);
+    ::testing::internal::CaptureStderr();
+    const int threads = d3d9::render_threads();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(c.threads ? c.threads : hardware(), threads);
+    if (c.reported)
+        EXPECT_EQ("kavo platform: KAVO_PLATFORM_RENDER_THREADS=\"" + std::string(c.value) +
+                      "\" is not a whole number from 1 to 64; using the default\n",
+                  err);
+    else
+        EXPECT_EQ("", err);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, Render_Threads_Value,
+                         ::testing::Values(Option_Case{"unset", nullptr, 0, false}, Option_Case{"empty", "", 0, false},
+                                           Option_Case{"one", "1", 1, false}, Option_Case{"four", "4", 4, false},
+                                           Option_Case{"largest", "64", 64, false},
+                                           Option_Case{"zero", "0", 0, true}, Option_Case{"too_many", "65", 0, true},
+                                           Option_Case{"huge", "99999999999999999999", 0, true},
+                                           Option_Case{"negative", "-2", 0, true},
+                                           Option_Case{"blank_before", " 4", 0, true},
+                                           Option_Case{"word", "eight", 0, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Render_Threads_Option, the_test_control_overrides_the_variable_until_reset)
+{
+    set("5");
+    test::set_render_threads(3);
+    EXPECT_EQ(3, d3d9::render_threads());
+    test::set_render_threads(0);
+    EXPECT_EQ(5, d3d9::render_threads());
+    test::set_render_threads(2);
+    test::reset_all();
+    EXPECT_EQ(5, d3d9::render_threads());
+}
+
+}
+}
