@@ -2,16 +2,11 @@
 
 #include <cstdio>
 
-#include <windows.h>
-
-#include <kavo/kavofmodmusicmanager.h>
 #include <kavo_platform/testing.h>
 
 using namespace kavo;
 
 namespace {
-
-const int KEYS[] = {VK_ESCAPE, VK_RETURN, VK_SPACE};
 
 HWND game_window() { return reinterpret_cast<HWND>(uintptr_t(Root::singleton()->render_window()->window_handle())); }
 

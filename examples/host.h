@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include <windows.h>
+
 #include <kavo/kavo.h>
 
 #include "autopilot.h"
@@ -44,7 +46,8 @@ private:
     std::unique_ptr<Autopilot> autopilot_;
     std::unique_ptr<Recorder> recorder_;
     bool button_down_ = false;
-    bool keys_down_[3] = {};
+    static constexpr int KEYS[] = {VK_ESCAPE, VK_RETURN, VK_SPACE};
+    bool keys_down_[sizeof KEYS / sizeof KEYS[0]] = {};
     double time_ = 0;
     size_t next_shot_ = 0;
 };
