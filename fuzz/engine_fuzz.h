@@ -32,8 +32,12 @@ public:
             abort();
         directory = pattern;
         root = new kavo::Root(directory + "/kavo.cfg");
-        if (window)
+        if (window) {
+            // A small back buffer: clearing and drawing it is most of the time of an input.
+            root->render_system()->set_config_options("Width", "64");
+            root->render_system()->set_config_options("Height", "48");
             root->initialise("fuzz");
+        }
         kavo::Resource_Group_Manager::singleton()->declare_resource_group(GROUP, directory);
     }
 
