@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -52,12 +53,15 @@ public:
         write(name, reinterpret_cast<const uint8_t*>(text.data()), text.size());
     }
 
-    // A seed of fuzz/corpus/<area>/ as a fixed file of the group.
+    // A seed file of fuzz/corpus/ (a path below it) as a fixed file of the group.
     void copy_seed(const std::string& seed, const std::string& name) const
     {
-        std::ifstream in(std::string(KAVO_FUZZ_CORPUS_DIR) + "/" + seed, std::ios::binary);
-        if (!in)
+        const std::string from = std::string(KAVO_FUZZ_CORPUS_DIR) + "/" + seed;
+        std::ifstream in(from, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "fuzz set-up: cannot read %s\n", from.c_str());
             abort();
+        }
         std::ofstream(path(name), std::ios::binary | std::ios::trunc) << in.rdbuf();
     }
 
