@@ -71,7 +71,10 @@ void Play_Scene::enter()
     shown_seconds_ = -1;
     over_ = false;
     score_label_->set_text("SCORE 0");
+    // A round left with Escape may have left these half way through their actions.
+    popup_->remove_all_action();
     popup_->set_text("");
+    hint_->remove_all_action();
     hint_->set_color(Color_Rect(Color(20, 30, 70)));
     hint_->run_action(new Action_Sequence(new Action_Delay(2), new Action_Fade_Out(1), nullptr));
 }
