@@ -35,14 +35,18 @@ Autopilot::Autopilot(HWND window) : window_(window)
             add(ROUND_START + age, at, Act::click);
     }
     const double over = ROUND_START + game::ROUND_SECONDS;
-    add(over + 2.5, MENU, Act::click);
-    add(over + 4.0, QUIT, Act::click);
+    add(over + 2.5, MENU, Act::key, VK_RETURN);
+    add(over + 5.0, MENU, Act::key, VK_ESCAPE);
+    add(over + 6.5, QUIT, Act::click);
 }
 
 const std::vector<Autopilot::Shot>& Autopilot::shots()
 {
     static const std::vector<Shot> list = {
-        {1.0, "title.png"}, {12.0, "play.png"}, {ROUND_START + game::ROUND_SECONDS + 1.5, "over.png"}};
+        {1.0, "title.png"},
+        {12.0, "play.png"},
+        {ROUND_START + game::ROUND_SECONDS + 1.5, "over.png"},
+        {ROUND_START + game::ROUND_SECONDS + 4.5, "again.png"}};
     return list;
 }
 

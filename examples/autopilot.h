@@ -3,8 +3,9 @@
 
 // The scripted player of a headless run, as input through the platform: the mouse glides from one
 // waypoint to the next and clicks or presses a key on arriving. It switches the sound off and on,
-// starts a round, shoots most birds (aiming where the round's flight table puts them, one with Space)
-// and lets every fourth escape, then goes back to the title and quits.
+// starts a round, shoots most birds (aiming where the round's flight table puts them, some with Space)
+// and lets every fourth escape; on the game-over scene Return starts a second round, which Escape
+// leaves for the title, where QUIT ends the run.
 
 #include <string>
 #include <vector>
