@@ -57,7 +57,8 @@ check_example_arguments() {
 }
 
 # Installs the build, moves the install tree elsewhere, and builds the example against it as a host
-# would, once through find_package(kavo) and once through pkg-config; both builds must run.
+# would, once through find_package(kavo) and once through pkg-config, and builds the minimal host of the
+# README with find_package; every build must run.
 check_install() {
     local work=$1/install-check
     local prefix=$work/moved/kavo
@@ -71,6 +72,12 @@ check_install() {
     run_example "$work/cmake-consumer/kavo_demo" "$work/cmake-frames"
     check_example_arguments "$work/cmake-consumer/kavo_demo" "$work/arguments.log"
 
+    # The README's minimal host, warnings as errors.
+    cmake -S "$here/examples/minimal" -B "$work/minimal" -DCMAKE_PREFIX_PATH="$prefix" \
+        -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" >/dev/null
+    cmake --build "$work/minimal" -j "$jobs" >/dev/null
+    (cd "$here/examples" && KAVO_PLATFORM_VIDEO=headless "$work/minimal/kavo_minimal")
+
     local pc_path libdir
     pc_path=$(dirname "$(find "$prefix" -name kavo.pc)")
     libdir=$(PKG_CONFIG_PATH=$pc_path pkg-config --variable=libdir kavo)
@@ -78,7 +85,7 @@ check_install() {
     c++ -std=c++17 "$here"/examples/*.cpp -o "$work/pkg-config-demo" \
         $(PKG_CONFIG_PATH=$pc_path pkg-config --cflags --libs kavo) -Wl,-rpath,"$libdir"
     run_example "$work/pkg-config-demo" "$work/pkg-config-frames"
-    echo "install check: the example builds against the moved install tree with find_package and pkg-config, and runs"
+    echo "install check: the example and the minimal host build against the moved install tree (find_package, and pkg-config for the example), and run"
 }
 
 # The suite, then the SDL backend's tests one at a time (windows of parallel tests would take each

@@ -1,11 +1,17 @@
 #!/usr/bin/env python3
-"""Draws the example game's images and writes them with their imageset and font descriptions.
+"""Draws and synthesises the example game's assets and writes their descriptions.
 
-Everything here is drawn by this script: a sprite sheet (ball, star, box, ring, cursor arrow), a
-5x7 pixel font and the frames of an animated figure (a walking, jumping, blinking hero). Run it from this directory to regenerate the files."""
+Everything here is made by this script: a sheet of buttons, check boxes, sky, hills, crosshair and
+cursor arrow; a 5x7 pixel font; the frames of two animated figures (a flapping bird, and a walking,
+jumping, blinking hero); the effects (tones through tools/make_audio.py, which needs oggenc) and the
+looping theme tune. Run it from this directory to regenerate the files."""
 
 import math
+import os
 import struct
+import subprocess
+import sys
+import wave
 import zlib
 
 # 5x7 glyphs, one string of five characters per row ('#' = ink).
@@ -85,44 +91,6 @@ def blank(width, height):
     return [[(0, 0, 0, 0)] * width for _ in range(height)]
 
 
-def draw_ball(img, ox, oy, size):
-    r = size / 2
-    for y in range(size):
-        for x in range(size):
-            d = math.hypot(x + 0.5 - r, y + 0.5 - r) / r
-            if d <= 1:
-                shade = max(0.0, 1 - math.hypot(x + 0.5 - r * 0.7, y + 0.5 - r * 0.7) / (r * 1.4))
-                edge = min(1.0, (1 - d) * r)
-                img[oy + y][ox + x] = (int(90 + 165 * shade), int(140 + 115 * shade), 255, int(255 * edge))
-
-
-def draw_star(img, ox, oy, size):
-    c = size / 2
-    for y in range(size):
-        for x in range(size):
-            dx, dy = x + 0.5 - c, y + 0.5 - c
-            a = math.atan2(dy, dx)
-            limit = c * (0.55 + 0.45 * abs(math.cos(2.5 * a)))
-            if math.hypot(dx, dy) <= limit:
-                img[oy + y][ox + x] = (255, 210, 60, 255)
-
-
-def draw_box(img, ox, oy, size):
-    for y in range(size):
-        for x in range(size):
-            border = x < 3 or y < 3 or x >= size - 3 or y >= size - 3
-            img[oy + y][ox + x] = (200, 60, 50, 255) if border else (240, 140, 90, 200)
-
-
-def draw_ring(img, ox, oy, size):
-    r = size / 2
-    for y in range(size):
-        for x in range(size):
-            d = math.hypot(x + 0.5 - r, y + 0.5 - r)
-            if r - 5 <= d <= r - 1:
-                img[oy + y][ox + x] = (120, 255, 140, 255)
-
-
 ARROW = [(0, 0), (0, 16), (4, 12), (7, 19), (9, 18), (6, 11), (11, 11)]
 
 
@@ -143,22 +111,200 @@ def draw_cursor(img, ox, oy):
                 img[oy + y][ox + x] = (0, 0, 0, 255) if near_edge else (255, 255, 255, 255)
 
 
+def put(img, ox, oy, w, h, x, y, colour):
+    """Sets one pixel of the w x h cell at (ox, oy), ignoring points outside it."""
+    x, y = int(x), int(y)
+    if 0 <= x < w and 0 <= y < h:
+        img[oy + y][ox + x] = colour
+
+
+def rounded_box(img, ox, oy, w, h, fill, border, radius=8):
+    for y in range(h):
+        for x in range(w):
+            cx = min(max(x + 0.5, radius), w - radius)
+            cy = min(max(y + 0.5, radius), h - radius)
+            d = math.hypot(x + 0.5 - cx, y + 0.5 - cy)
+            if d <= radius:
+                img[oy + y][ox + x] = border if d > radius - 3 or y >= h - 4 else fill
+
+
+# Push buttons: normal, hover, pressed, disabled.
+BUTTON_W, BUTTON_H = 160, 40
+BUTTON_STATES = [("ButtonNormal", (70, 110, 200, 255), (30, 50, 110, 255)),
+                 ("ButtonHover", (110, 160, 250, 255), (40, 70, 150, 255)),
+                 ("ButtonPressed", (40, 70, 150, 255), (20, 30, 80, 255)),
+                 ("ButtonDisabled", (130, 130, 130, 255), (80, 80, 80, 255))]
+CHECK = 40
+CHECK_STATES = [("Normal", (40, 50, 80, 255)), ("Hover", (70, 90, 140, 255)), ("Pressed", (20, 25, 50, 255))]
+
+
+def draw_check(img, ox, oy, fill, ticked):
+    rounded_box(img, ox, oy, CHECK, CHECK, fill, (230, 230, 240, 255), radius=6)
+    if ticked:
+        for i in range(26):
+            t = i / 25
+            # Down from the left to the low point, then up to the right.
+            x, y = (8 + 8 * t * 2, 20 + 9 * t * 2) if t < 0.5 else (16 + 17 * (t - 0.5) * 2, 29 - 20 * (t - 0.5) * 2)
+            for dx in range(-2, 3):
+                for dy in range(-2, 3):
+                    put(img, ox, oy, CHECK, CHECK, x + dx, y + dy, (120, 255, 120, 255))
+
+
+def draw_crosshair(img, ox, oy):
+    red, size = (255, 40, 40, 255), 32
+    for y in range(size):
+        for x in range(size):
+            d = math.hypot(x + 0.5 - 16, y + 0.5 - 16)
+            on_ring = 10 <= d <= 12.5
+            on_cross = (15 <= x <= 16 or 15 <= y <= 16) and d > 4
+            if on_ring or on_cross:
+                img[oy + y][ox + x] = red
+
+
+def draw_sky(img, ox, oy, w, h):
+    top, bottom = (60, 120, 215), (200, 230, 255)
+    for y in range(h):
+        t = y / (h - 1)
+        colour = tuple(int(a + (b - a) * t) for a, b in zip(top, bottom)) + (255,)
+        for x in range(w):
+            img[oy + y][ox + x] = colour
+
+
+def draw_hills(img, ox, oy, w, h):
+    back, front = (110, 190, 90, 255), (60, 140, 60, 255)
+    for x in range(w):
+        a = 2 * math.pi * x / w
+        back_top = h * (0.35 + 0.15 * math.sin(2 * a + 1))
+        front_top = h * (0.6 + 0.1 * math.sin(3 * a) + 0.05 * math.sin(7 * a))
+        for y in range(h):
+            if y >= front_top:
+                img[oy + y][ox + x] = front
+            elif y >= back_top:
+                img[oy + y][ox + x] = back
+
+
 def sprites():
-    img = blank(256, 64)
-    draw_ball(img, 0, 0, 64)
-    draw_star(img, 64, 0, 64)
-    draw_box(img, 128, 0, 64)
-    draw_ring(img, 192, 0, 48)
-    draw_cursor(img, 240, 44)
-    write_png("sprites.png", 256, 64, img)
-    images = [("Ball", 0, 0, 64, 64), ("Star", 64, 0, 64, 64), ("Box", 128, 0, 64, 64), ("Ring", 192, 0, 48, 48),
-              ("Cursor", 240, 44, 14, 20)]
-    with open("sprites.imageset", "w") as f:
+    img = blank(256, 256)
+    images = []
+    for i, (name, fill, border) in enumerate(BUTTON_STATES):
+        rounded_box(img, 0, i * BUTTON_H, BUTTON_W, BUTTON_H, fill, border)
+        images.append((name, 0, i * BUTTON_H, BUTTON_W, BUTTON_H))
+    for i, (state, fill) in enumerate(CHECK_STATES):
+        for column, ticked in ((0, False), (1, True)):
+            x, y = BUTTON_W + column * CHECK, i * CHECK
+            draw_check(img, x, y, fill, ticked)
+            images.append((("Checked" if ticked else "Check") + state, x, y, CHECK, CHECK))
+    draw_sky(img, 240, 0, 16, 128)
+    draw_crosshair(img, 160, 128)
+    draw_cursor(img, 200, 128)
+    draw_hills(img, 0, 192, 256, 64)
+    # The sky's image keeps a texel clear of its neighbours, which its stretched edges would sample.
+    images += [("Sky", 242, 2, 12, 124), ("Crosshair", 160, 128, 32, 32), ("Cursor", 200, 128, 14, 20),
+               ("Hills", 0, 192, 256, 64)]
+    write_png("sprites.png", 256, 256, img)
+    write_imageset("sprites.imageset", "Sprites", "sprites.png", 256, 256, images)
+
+
+def write_imageset(path, name, image_file, width, height, images):
+    with open(path, "w") as f:
         f.write('<?xml version="1.0"?>\n')
-        f.write('<Imageset Name="Sprites" Imagefile="sprites.png" NativeHorzRes="256" NativeVertRes="64">\n')
-        for name, x, y, w, h in images:
-            f.write(f'  <Image Name="{name}" XPos="{x}" YPos="{y}" Width="{w}" Height="{h}" />\n')
+        f.write(f'<Imageset Name="{name}" Imagefile="{image_file}" NativeHorzRes="{width}" NativeVertRes="{height}">\n')
+        for image, x, y, w, h in images:
+            f.write(f'  <Image Name="{image}" XPos="{x}" YPos="{y}" Width="{w}" Height="{h}" />\n')
         f.write("</Imageset>\n")
+
+
+def write_figure(path, name, size, plates, animations):
+    """plates: (plate, image) pairs; animations: (name, duration, [(plate, time)...])."""
+    with open(path, "w") as f:
+        f.write('<?xml version="1.0"?>\n')
+        f.write(f'<Figure Name="{name}" Width="{size[0]}" Height="{size[1]}">\n')
+        for plate, image in plates:
+            f.write(f'  <Plate Name="{plate}" Value="{image}" />\n')
+        for animation, duration, frames in animations:
+            f.write(f'  <Animation Name="{animation}" Duration="{duration}" Count="{len(frames)}">\n')
+            for plate, time in frames:
+                f.write(f'    <KeyFrame Value="{plate}" Time="{time}" />\n')
+            f.write("  </Animation>\n")
+        f.write("</Figure>\n")
+
+
+def scenery():
+    write_figure("sky.figure", "Sky", (800, 600), [("sky", "set:Sprites image:Sky")], [])
+    write_figure("hills.figure", "Hills", (800, 200), [("hills", "set:Sprites image:Hills")], [])
+
+
+BIRD_W, BIRD_H = 48, 40
+# Plate name and the wing tip's height above the shoulder (negative: below).
+BIRD_POSES = [("wings_up", 14), ("wings_mid", 2), ("wings_down", -12), ("hit", 14)]
+
+
+def draw_bird(img, ox, pose):
+    name, wing = pose
+    body, belly, beak, dark = (200, 70, 50, 255), (250, 190, 150, 255), (250, 200, 40, 255), (20, 20, 30, 255)
+    cell = (img, ox, 0, BIRD_W, BIRD_H)
+    for y in range(BIRD_H):
+        for x in range(BIRD_W):
+            ex, ey = (x + 0.5 - 22) / 15, (y + 0.5 - 24) / 9
+            if ex * ex + ey * ey <= 1:
+                put(*cell, x, y, belly if ey > 0.3 else body)
+            if math.hypot(x + 0.5 - 36, y + 0.5 - 18) <= 7:
+                put(*cell, x, y, body)
+    for x in range(40, 47):
+        for y in range(17, 21 - (x - 40) // 3):
+            put(*cell, x, y, beak)
+    if name == "hit":
+        for d in range(-2, 3):
+            put(*cell, 38 + d, 16 + d, dark)
+            put(*cell, 38 + d, 16 - d, dark)
+    else:
+        for dx in range(2):
+            for dy in range(2):
+                put(*cell, 38 + dx, 15 + dy, dark)
+    # The wing: a fan from the shoulder to its tip.
+    shoulder_x, shoulder_y = 22, 20
+    for i in range(40):
+        t = i / 39
+        tip_x, tip_y = shoulder_x - 14 + 10 * t, shoulder_y - wing
+        for s in range(21):
+            u = s / 20
+            x = shoulder_x + (tip_x - shoulder_x) * u
+            y = shoulder_y + (tip_y - shoulder_y) * u
+            put(*cell, x, y, (150, 40, 30, 255))
+
+
+def birds():
+    img = blank(256, 64)
+    for i, pose in enumerate(BIRD_POSES):
+        draw_bird(img, i * BIRD_W, pose)
+    write_png("birds.png", 256, 64, img)
+    write_imageset("birds.imageset", "Birds", "birds.png", 256, 64,
+                   [(pose[0], i * BIRD_W, 0, BIRD_W, BIRD_H) for i, pose in enumerate(BIRD_POSES)])
+    write_figure("bird.figure", "Bird", (BIRD_W, BIRD_H), [(p[0], f"set:Birds image:{p[0]}") for p in BIRD_POSES],
+                 [("flap", 0.4, [("wings_up", 0), ("wings_mid", 0.1), ("wings_down", 0.2), ("wings_mid", 0.3)])])
+
+
+# The theme: an arpeggio over four chords, a quarter second a note, with the chord's root below.
+THEME_RATE = 22050
+THEME_CHORDS = [(220.0, 261.63, 329.63), (174.61, 220.0, 261.63), (261.63, 329.63, 392.0), (196.0, 246.94, 293.66)]
+
+
+def theme():
+    note_frames = THEME_RATE // 4
+    samples = []
+    for root, third, fifth in THEME_CHORDS:
+        for hz in (root, third, fifth, 2 * root):
+            for i in range(note_frames):
+                t = i / THEME_RATE
+                decay = math.exp(-6 * t) * min(1.0, i / 100, (note_frames - 1 - i) / 100)
+                lead = math.sin(2 * math.pi * hz * t) + 0.3 * math.sin(6 * math.pi * hz * t)
+                bass = 0.5 * math.sin(math.pi * root * t)
+                samples.append(0.2 * (decay * lead + bass * min(1.0, i / 100, (note_frames - 1 - i) / 100)))
+    with wave.open("theme.wav", "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(1)
+        w.setframerate(THEME_RATE)
+        w.writeframes(bytes(128 + int(round(max(-1.0, min(1.0, s)) * 127)) for s in samples))
 
 
 HERO_W, HERO_H = 32, 48
@@ -215,28 +361,13 @@ def hero():
     for i, pose in enumerate(HERO_POSES):
         draw_hero(img, i * HERO_W, pose)
     write_png("hero.png", 256, 64, img)
-    with open("hero.imageset", "w") as f:
-        f.write('<?xml version="1.0"?>\n')
-        f.write('<Imageset Name="Hero" Imagefile="hero.png" NativeHorzRes="256" NativeVertRes="64">\n')
-        for i, pose in enumerate(HERO_POSES):
-            f.write(f'  <Image Name="{pose[0]}" XPos="{i * HERO_W}" YPos="0" Width="{HERO_W}" Height="{HERO_H}" />\n')
-        f.write("</Imageset>\n")
-    animations = [
+    write_imageset("hero.imageset", "Hero", "hero.png", 256, 64,
+                   [(pose[0], i * HERO_W, 0, HERO_W, HERO_H) for i, pose in enumerate(HERO_POSES)])
+    write_figure("hero.figure", "Hero", (HERO_W, HERO_H), [(p[0], f"set:Hero image:{p[0]}") for p in HERO_POSES], [
         ("walk", 0.6, [("step_left", 0), ("stand", 0.15), ("step_right", 0.3), ("stand", 0.45)]),
         ("jump", 0.9, [("crouch", 0), ("jump", 0.15), ("crouch", 0.65), ("stand", 0.8)]),
         ("idle", 2.0, [("stand", 0), ("blink", 1.8)]),
-    ]
-    with open("hero.figure", "w") as f:
-        f.write('<?xml version="1.0"?>\n')
-        f.write(f'<Figure Name="Hero" Width="{HERO_W}" Height="{HERO_H}">\n')
-        for pose in HERO_POSES:
-            f.write(f'  <Plate Name="{pose[0]}" Value="set:Hero image:{pose[0]}" />\n')
-        for name, duration, frames in animations:
-            f.write(f'  <Animation Name="{name}" Duration="{duration}" Count="{len(frames)}">\n')
-            for plate, time in frames:
-                f.write(f'    <KeyFrame Value="{plate}" Time="{time}" />\n')
-            f.write("  </Animation>\n")
-        f.write("</Figure>\n")
+    ])
 
 
 def font():
@@ -273,7 +404,27 @@ def font():
         f.write("</Font>\n")
 
 
+# The effects: tones from the project's audio tool, each described by a sound file of its own.
+EFFECTS = [("Shot", "shot.ogg:0.08:180"), ("Hit", "hit.ogg:0.15:1320"), ("Click", "click.ogg:0.05:880"),
+           ("Over", "over.ogg:0.6:262")]
+
+
+def audio():
+    tool = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "make_audio.py")
+    subprocess.run([sys.executable, tool, "."] + [spec for _, spec in EFFECTS], check=True)
+    for name, spec in EFFECTS:
+        stem = spec.split(".")[0]
+        with open(f"{stem}.sound", "w") as f:
+            f.write(f'<Sound Name="{name}" Soundfile="{stem}.ogg"/>\n')
+    theme()
+    with open("theme.music", "w") as f:
+        f.write('<Music Name="Theme" Musicfile="theme.wav"/>\n')
+
+
 if __name__ == "__main__":
     sprites()
+    scenery()
+    birds()
     font()
     hero()
+    audio()

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/audio_files.h"
 #include "support/group_files.h"
 #include "support/root_fixture.h"
 
@@ -68,11 +69,6 @@ typedef std::vector<int16_t> Stereo;
 std::vector<int16_t> side(const Stereo& stereo, int which);
 // The largest absolute sample.
 int peak(const std::vector<int16_t>& samples);
-
-// A PCM WAV file of 16-bit samples (interleaved when stereo).
-std::vector<unsigned char> wav_file(const std::vector<int16_t>& samples, int channels, uint32_t rate);
-// A sine of the amplitude and period (in frames), as 16-bit samples.
-std::vector<int16_t> sine(size_t frames, int amplitude, double period);
 
 }
 
