@@ -27,6 +27,28 @@ int64_t ceil_div(int64_t a, int64_t b)
     return -floor_div(-a, b);
 }
 
+// floor(a / b) and its remainder for b > 0. A 64-bit integer division costs several times a double
+// one, and the double quotient of operands below 2^52 is within one of the truncated quotient, so a
+// step or two of correction makes it exact.
+void floor_div_mod(int64_t a, int64_t b, int64_t* quotient, int64_t* remainder)
+{
+    constexpr int64_t EXACT = int64_t(1) << 52;
+    int64_t q = (a > -EXACT && a < EXACT && b < EXACT)
+                    ? static_cast<int64_t>(static_cast<double>(a) / static_cast<double>(b))
+                    : a / b;
+    int64_t r = a - q * b;
+    while (r < 0) {
+        --q;
+        r += b;
+    }
+    while (r >= b) {
+        ++q;
+        r -= b;
+    }
+    *quotient = q;
+    *remainder = r;
+}
+
 bool is_texture_and_diffuse(const Stage_Setup& s)
 {
     return (s.arg1 == Stage_Arg::texture && s.arg2 == Stage_Arg::diffuse) ||
@@ -213,10 +235,8 @@ void Rasteriser::screen_triangle(const Clip_Vertex* v[3])
         e.k = k;
         e.divisor = (e.dy < 0 ? -e.dy : e.dy) * SUBPIXEL_ONE;
         if (e.dy != 0) {
-            e.quotient = floor_div(k, e.divisor);
-            e.remainder = k - e.quotient * e.divisor;
-            e.step_quotient = floor_div(row_step, e.divisor);
-            e.step_remainder = row_step - e.step_quotient * e.divisor;
+            floor_div_mod(k, e.divisor, &e.quotient, &e.remainder);
+            floor_div_mod(row_step, e.divisor, &e.step_quotient, &e.step_remainder);
         }
     }
 
