@@ -262,21 +262,35 @@ void Rasteriser::screen_triangle(const Clip_Vertex* v[3])
         a[A] = vi.a * q;
         a[Z] = p[order[i]].z;
     }
-    double dx1 = static_cast<double>(fx[order[1]] - fx[order[0]]) / SUBPIXEL_ONE;
-    double dy1 = static_cast<double>(fy[order[1]] - fy[order[0]]) / SUBPIXEL_ONE;
-    double dx2 = static_cast<double>(fx[order[2]] - fx[order[0]]) / SUBPIXEL_ONE;
-    double dy2 = static_cast<double>(fy[order[2]] - fy[order[0]]) / SUBPIXEL_ONE;
-    double inv_area = 1.0 / (dx1 * dy2 - dx2 * dy1);
-    for (int i = 0; i < ATTRIBUTE_COUNT; ++i) {
-        double d1 = static_cast<double>(values[1][i]) - values[0][i];
-        double d2 = static_cast<double>(values[2][i]) - values[0][i];
-        t.attribute[i] = {values[0][i], (d1 * dy2 - d2 * dy1) * inv_area, (d2 * dx1 - d1 * dx2) * inv_area};
-    }
     const Clip_Vertex& v1 = *v[order[1]];
     const Clip_Vertex& v2 = *v[order[2]];
     t.affine = values[1][Q] == 1.0f && values[2][Q] == 1.0f;
     t.flat = v0.r == v1.r && v0.r == v2.r && v0.g == v1.g && v0.g == v2.g && v0.b == v1.b && v0.b == v2.b &&
              v0.a == v1.a && v0.a == v2.a;
+    t.fast_addressing = texture_pow2_;
+    for (int i = 0; i < 3 && t.fast_addressing; ++i)
+        t.fast_addressing = std::fabs(values[i][S]) < SAFE_COORDINATE && std::fabs(values[i][T]) < SAFE_COORDINATE;
+    const bool fast = fast_kernel_ && t.affine && t.flat && (!st.textured || t.fast_addressing);
+
+    double dx1 = static_cast<double>(fx[order[1]] - fx[order[0]]) / SUBPIXEL_ONE;
+    double dy1 = static_cast<double>(fy[order[1]] - fy[order[0]]) / SUBPIXEL_ONE;
+    double dx2 = static_cast<double>(fx[order[2]] - fx[order[0]]) / SUBPIXEL_ONE;
+    double dy2 = static_cast<double>(fy[order[2]] - fy[order[0]]) / SUBPIXEL_ONE;
+    double inv_area = 1.0 / (dx1 * dy2 - dx2 * dy1);
+    auto gradient = [&](int i) {
+        double d1 = static_cast<double>(values[1][i]) - values[0][i];
+        double d2 = static_cast<double>(values[2][i]) - values[0][i];
+        t.attribute[i] = {values[0][i], (d1 * dy2 - d2 * dy1) * inv_area, (d2 * dx1 - d1 * dx2) * inv_area};
+    };
+    // The fast kernels read s, t and z only: flat colour, and q is 1.
+    if (fast) {
+        gradient(S);
+        gradient(T);
+        gradient(Z);
+    } else {
+        for (int i = 0; i < ATTRIBUTE_COUNT; ++i)
+            gradient(i);
+    }
     t.flat_rgba[0] = round_channel(v0.r);
     t.flat_rgba[1] = round_channel(v0.g);
     t.flat_rgba[2] = round_channel(v0.b);
@@ -288,12 +302,9 @@ void Rasteriser::screen_triangle(const Clip_Vertex* v[3])
         bool minified = std::fabs(as.dx * at.dy - as.dy * at.dx) > 1.0;
         t.filter = minified ? st.min_filter : st.mag_filter;
     }
-    t.fast_addressing = texture_pow2_;
-    for (int i = 0; i < 3 && t.fast_addressing; ++i)
-        t.fast_addressing = std::fabs(values[i][S]) < SAFE_COORDINATE && std::fabs(values[i][T]) < SAFE_COORDINATE;
 
     Span_Function kernel = generic_span;
-    if (fast_kernel_ && t.affine && t.flat && (!st.textured || t.fast_addressing)) {
+    if (fast) {
         bool white = t.flat_rgba[0] == 255 && t.flat_rgba[1] == 255 && t.flat_rgba[2] == 255 && t.flat_rgba[3] == 255;
         kernel = white && fast_kernel_white_ ? fast_kernel_white_ : fast_kernel_;
 #if defined(__SSE2__)
