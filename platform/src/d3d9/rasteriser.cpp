@@ -105,7 +105,7 @@ struct Edge {
     int64_t step_quotient;
     int64_t step_remainder;
     int64_t divisor;
-    int64_t k;  // horizontal edges: the row's edge value
+    int64_t k;  // the edge value at the first row's pixel 0
 };
 
 }
@@ -221,6 +221,7 @@ void Rasteriser::screen_triangle(const Clip_Vertex* v[3])
 
     // Edge i runs from vertex order[i] to order[i + 1]; inside is E > 0, or E == 0 on a top or left edge.
     Edge edges[3];
+    const int64_t y0 = int64_t(row_begin) * SUBPIXEL_ONE;
     for (int i = 0; i < 3; ++i) {
         int from = order[i];
         int to = order[(i + 1) % 3];
@@ -228,16 +229,57 @@ void Rasteriser::screen_triangle(const Clip_Vertex* v[3])
         e.dx = fx[to] - fx[from];
         e.dy = fy[to] - fy[from];
         bool top_left = e.dy < 0 || (e.dy == 0 && e.dx > 0);
-        int64_t y0 = int64_t(row_begin) * SUBPIXEL_ONE;
         // E(i, j) = K(j) - dy * 256 * i with K(j) = dx * (Y - y_from) + dy * x_from - bias.
-        int64_t k = e.dx * (y0 - fy[from]) + e.dy * fx[from] - (top_left ? 0 : 1);
-        int64_t row_step = e.dx * SUBPIXEL_ONE;
-        e.k = k;
-        e.divisor = (e.dy < 0 ? -e.dy : e.dy) * SUBPIXEL_ONE;
-        if (e.dy != 0) {
-            floor_div_mod(k, e.divisor, &e.quotient, &e.remainder);
-            floor_div_mod(row_step, e.divisor, &e.step_quotient, &e.step_remainder);
+        e.k = e.dx * (y0 - fy[from]) + e.dy * fx[from] - (top_left ? 0 : 1);
+    }
+    // A horizontal edge keeps K(row_begin + j) = k + j * dx * 256 >= 0 on the rows it lets through:
+    // it bounds the rows rather than each row's columns.
+    int64_t skipped = 0;
+    int64_t last_row = row_last - row_begin;
+    for (const Edge& e : edges) {
+        if (e.dy != 0)
+            continue;
+        int64_t quotient, remainder;
+        if (e.dx > 0) {
+            floor_div_mod(e.k, e.dx * SUBPIXEL_ONE, &quotient, &remainder);
+            skipped = std::max(skipped, -quotient);
+        } else {
+            if (e.k < 0)
+                return;
+            floor_div_mod(e.k, -e.dx * SUBPIXEL_ONE, &quotient, &remainder);
+            last_row = std::min(last_row, quotient);
         }
+    }
+    if (skipped > last_row)
+        return;
+    row_last = row_begin + static_cast<int>(last_row);
+    row_begin += static_cast<int>(skipped);
+
+    // Vertical edges bound the columns of every row alike; only sloped edges step row by row.
+    int64_t column_first = target.viewport_x;
+    int64_t column_last = target.viewport_x + target.viewport_width - 1;
+    Edge* left[3];
+    Edge* right[3];
+    int left_count = 0;
+    int right_count = 0;
+    for (Edge& e : edges) {
+        if (e.dy == 0)
+            continue;
+        e.k += skipped * e.dx * SUBPIXEL_ONE;
+        e.divisor = (e.dy < 0 ? -e.dy : e.dy) * SUBPIXEL_ONE;
+        floor_div_mod(e.k, e.divisor, &e.quotient, &e.remainder);
+        if (e.dx == 0) {
+            if (e.dy < 0)
+                column_first = std::max(column_first, -e.quotient);
+            else
+                column_last = std::min(column_last, e.quotient);
+            continue;
+        }
+        floor_div_mod(e.dx * SUBPIXEL_ONE, e.divisor, &e.step_quotient, &e.step_remainder);
+        if (e.dy < 0)
+            left[left_count++] = &e;
+        else
+            right[right_count++] = &e;
     }
 
     Triangle_Setup t;
@@ -312,34 +354,27 @@ void Rasteriser::screen_triangle(const Clip_Vertex* v[3])
 #endif
     }
 
-    const int column_first = target.viewport_x;
-    const int column_last = target.viewport_x + target.viewport_width - 1;
+    auto step_edge = [](Edge& e) {
+        e.quotient += e.step_quotient;
+        e.remainder += e.step_remainder;
+        if (e.remainder >= e.divisor) {
+            e.remainder -= e.divisor;
+            ++e.quotient;
+        }
+    };
     for (int y = row_begin; y <= row_last; ++y) {
         int64_t lo = column_first;
         int64_t hi = column_last;
-        bool empty = false;
-        for (Edge& e : edges) {
-            if (e.dy < 0)
-                lo = std::max(lo, -e.quotient);
-            else if (e.dy > 0)
-                hi = std::min(hi, e.quotient);
-            else if (e.k < 0)
-                empty = true;
-        }
-        if (!empty && lo <= hi)
+        for (int i = 0; i < left_count; ++i)
+            lo = std::max(lo, -left[i]->quotient);
+        for (int i = 0; i < right_count; ++i)
+            hi = std::min(hi, right[i]->quotient);
+        if (lo <= hi)
             kernel(t, y, static_cast<int>(lo), static_cast<int>(hi) + 1);
-        for (Edge& e : edges) {
-            if (e.dy == 0) {
-                e.k += e.dx * SUBPIXEL_ONE;
-                continue;
-            }
-            e.quotient += e.step_quotient;
-            e.remainder += e.step_remainder;
-            if (e.remainder >= e.divisor) {
-                e.remainder -= e.divisor;
-                ++e.quotient;
-            }
-        }
+        for (int i = 0; i < left_count; ++i)
+            step_edge(*left[i]);
+        for (int i = 0; i < right_count; ++i)
+            step_edge(*right[i]);
     }
 }
 
