@@ -293,7 +293,8 @@ void Rasteriser::screen_triangle(const Clip_Vertex* v[3])
     float values[3][ATTRIBUTE_COUNT];
     for (int i = 0; i < 3; ++i) {
         const Clip_Vertex& vi = *v[order[i]];
-        float q = v0.w / vi.w;
+        // w is finite and positive here, so w / w is exactly 1.
+        float q = vi.w == v0.w ? 1.0f : v0.w / vi.w;
         float* a = values[i];
         a[Q] = q;
         a[S] = vi.u * scale_s * q;
