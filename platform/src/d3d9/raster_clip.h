@@ -26,13 +26,12 @@ inline float plane_distance(const Clip_Vertex& v, int plane, float gx, float gy)
     }
 }
 
+// Bit p set when the vertex is outside plane p: plane_distance's tests, without a branch per plane.
 inline unsigned outcode(const Clip_Vertex& v, float gx, float gy)
 {
-    unsigned code = 0;
-    for (int p = 0; p < CLIP_PLANES; ++p)
-        if (plane_distance(v, p, gx, gy) < 0.0f)
-            code |= 1u << p;
-    return code;
+    return unsigned(v.z < 0.0f) | unsigned(v.w - v.z < 0.0f) << 1 | unsigned(v.w - MIN_W < 0.0f) << 2 |
+           unsigned(v.x + gx * v.w < 0.0f) << 3 | unsigned(gx * v.w - v.x < 0.0f) << 4 |
+           unsigned(v.y + gy * v.w < 0.0f) << 5 | unsigned(gy * v.w - v.y < 0.0f) << 6;
 }
 
 inline Clip_Vertex lerp(const Clip_Vertex& a, const Clip_Vertex& b, float f)

@@ -27,6 +27,28 @@ int64_t ceil_div(int64_t a, int64_t b)
     return -floor_div(-a, b);
 }
 
+// floor(a / b) and its remainder for b > 0. A 64-bit integer division costs several times a double
+// one, and the double quotient of operands below 2^52 is within one of the truncated quotient, so a
+// step or two of correction makes it exact.
+void floor_div_mod(int64_t a, int64_t b, int64_t* quotient, int64_t* remainder)
+{
+    constexpr int64_t EXACT = int64_t(1) << 52;
+    int64_t q = (a > -EXACT && a < EXACT && b < EXACT)
+                    ? static_cast<int64_t>(static_cast<double>(a) / static_cast<double>(b))
+                    : a / b;
+    int64_t r = a - q * b;
+    while (r < 0) {
+        --q;
+        r += b;
+    }
+    while (r >= b) {
+        ++q;
+        r -= b;
+    }
+    *quotient = q;
+    *remainder = r;
+}
+
 bool is_texture_and_diffuse(const Stage_Setup& s)
 {
     return (s.arg1 == Stage_Arg::texture && s.arg2 == Stage_Arg::diffuse) ||
@@ -83,7 +105,7 @@ struct Edge {
     int64_t step_quotient;
     int64_t step_remainder;
     int64_t divisor;
-    int64_t k;  // horizontal edges: the row's edge value
+    int64_t k;  // the edge value at the first row's pixel 0
 };
 
 }
@@ -199,6 +221,7 @@ void Rasteriser::screen_triangle(const Clip_Vertex* v[3])
 
     // Edge i runs from vertex order[i] to order[i + 1]; inside is E > 0, or E == 0 on a top or left edge.
     Edge edges[3];
+    const int64_t y0 = int64_t(row_begin) * SUBPIXEL_ONE;
     for (int i = 0; i < 3; ++i) {
         int from = order[i];
         int to = order[(i + 1) % 3];
@@ -206,18 +229,57 @@ void Rasteriser::screen_triangle(const Clip_Vertex* v[3])
         e.dx = fx[to] - fx[from];
         e.dy = fy[to] - fy[from];
         bool top_left = e.dy < 0 || (e.dy == 0 && e.dx > 0);
-        int64_t y0 = int64_t(row_begin) * SUBPIXEL_ONE;
         // E(i, j) = K(j) - dy * 256 * i with K(j) = dx * (Y - y_from) + dy * x_from - bias.
-        int64_t k = e.dx * (y0 - fy[from]) + e.dy * fx[from] - (top_left ? 0 : 1);
-        int64_t row_step = e.dx * SUBPIXEL_ONE;
-        e.k = k;
-        e.divisor = (e.dy < 0 ? -e.dy : e.dy) * SUBPIXEL_ONE;
-        if (e.dy != 0) {
-            e.quotient = floor_div(k, e.divisor);
-            e.remainder = k - e.quotient * e.divisor;
-            e.step_quotient = floor_div(row_step, e.divisor);
-            e.step_remainder = row_step - e.step_quotient * e.divisor;
+        e.k = e.dx * (y0 - fy[from]) + e.dy * fx[from] - (top_left ? 0 : 1);
+    }
+    // A horizontal edge keeps K(row_begin + j) = k + j * dx * 256 >= 0 on the rows it lets through:
+    // it bounds the rows rather than each row's columns.
+    int64_t skipped = 0;
+    int64_t last_row = row_last - row_begin;
+    for (const Edge& e : edges) {
+        if (e.dy != 0)
+            continue;
+        int64_t quotient, remainder;
+        if (e.dx > 0) {
+            floor_div_mod(e.k, e.dx * SUBPIXEL_ONE, &quotient, &remainder);
+            skipped = std::max(skipped, -quotient);
+        } else {
+            if (e.k < 0)
+                return;
+            floor_div_mod(e.k, -e.dx * SUBPIXEL_ONE, &quotient, &remainder);
+            last_row = std::min(last_row, quotient);
         }
+    }
+    if (skipped > last_row)
+        return;
+    row_last = row_begin + static_cast<int>(last_row);
+    row_begin += static_cast<int>(skipped);
+
+    // Vertical edges bound the columns of every row alike; only sloped edges step row by row.
+    int64_t column_first = target.viewport_x;
+    int64_t column_last = target.viewport_x + target.viewport_width - 1;
+    Edge* left[3];
+    Edge* right[3];
+    int left_count = 0;
+    int right_count = 0;
+    for (Edge& e : edges) {
+        if (e.dy == 0)
+            continue;
+        e.k += skipped * e.dx * SUBPIXEL_ONE;
+        e.divisor = (e.dy < 0 ? -e.dy : e.dy) * SUBPIXEL_ONE;
+        floor_div_mod(e.k, e.divisor, &e.quotient, &e.remainder);
+        if (e.dx == 0) {
+            if (e.dy < 0)
+                column_first = std::max(column_first, -e.quotient);
+            else
+                column_last = std::min(column_last, e.quotient);
+            continue;
+        }
+        floor_div_mod(e.dx * SUBPIXEL_ONE, e.divisor, &e.step_quotient, &e.step_remainder);
+        if (e.dy < 0)
+            left[left_count++] = &e;
+        else
+            right[right_count++] = &e;
     }
 
     Triangle_Setup t;
@@ -231,7 +293,8 @@ void Rasteriser::screen_triangle(const Clip_Vertex* v[3])
     float values[3][ATTRIBUTE_COUNT];
     for (int i = 0; i < 3; ++i) {
         const Clip_Vertex& vi = *v[order[i]];
-        float q = v0.w / vi.w;
+        // w is finite and positive here, so w / w is exactly 1.
+        float q = vi.w == v0.w ? 1.0f : v0.w / vi.w;
         float* a = values[i];
         a[Q] = q;
         a[S] = vi.u * scale_s * q;
@@ -242,21 +305,35 @@ void Rasteriser::screen_triangle(const Clip_Vertex* v[3])
         a[A] = vi.a * q;
         a[Z] = p[order[i]].z;
     }
-    double dx1 = static_cast<double>(fx[order[1]] - fx[order[0]]) / SUBPIXEL_ONE;
-    double dy1 = static_cast<double>(fy[order[1]] - fy[order[0]]) / SUBPIXEL_ONE;
-    double dx2 = static_cast<double>(fx[order[2]] - fx[order[0]]) / SUBPIXEL_ONE;
-    double dy2 = static_cast<double>(fy[order[2]] - fy[order[0]]) / SUBPIXEL_ONE;
-    double inv_area = 1.0 / (dx1 * dy2 - dx2 * dy1);
-    for (int i = 0; i < ATTRIBUTE_COUNT; ++i) {
-        double d1 = static_cast<double>(values[1][i]) - values[0][i];
-        double d2 = static_cast<double>(values[2][i]) - values[0][i];
-        t.attribute[i] = {values[0][i], (d1 * dy2 - d2 * dy1) * inv_area, (d2 * dx1 - d1 * dx2) * inv_area};
-    }
     const Clip_Vertex& v1 = *v[order[1]];
     const Clip_Vertex& v2 = *v[order[2]];
     t.affine = values[1][Q] == 1.0f && values[2][Q] == 1.0f;
     t.flat = v0.r == v1.r && v0.r == v2.r && v0.g == v1.g && v0.g == v2.g && v0.b == v1.b && v0.b == v2.b &&
              v0.a == v1.a && v0.a == v2.a;
+    t.fast_addressing = texture_pow2_;
+    for (int i = 0; i < 3 && t.fast_addressing; ++i)
+        t.fast_addressing = std::fabs(values[i][S]) < SAFE_COORDINATE && std::fabs(values[i][T]) < SAFE_COORDINATE;
+    const bool fast = fast_kernel_ && t.affine && t.flat && (!st.textured || t.fast_addressing);
+
+    double dx1 = static_cast<double>(fx[order[1]] - fx[order[0]]) / SUBPIXEL_ONE;
+    double dy1 = static_cast<double>(fy[order[1]] - fy[order[0]]) / SUBPIXEL_ONE;
+    double dx2 = static_cast<double>(fx[order[2]] - fx[order[0]]) / SUBPIXEL_ONE;
+    double dy2 = static_cast<double>(fy[order[2]] - fy[order[0]]) / SUBPIXEL_ONE;
+    double inv_area = 1.0 / (dx1 * dy2 - dx2 * dy1);
+    auto gradient = [&](int i) {
+        double d1 = static_cast<double>(values[1][i]) - values[0][i];
+        double d2 = static_cast<double>(values[2][i]) - values[0][i];
+        t.attribute[i] = {values[0][i], (d1 * dy2 - d2 * dy1) * inv_area, (d2 * dx1 - d1 * dx2) * inv_area};
+    };
+    // The fast kernels read s, t and z only: flat colour, and q is 1.
+    if (fast) {
+        gradient(S);
+        gradient(T);
+        gradient(Z);
+    } else {
+        for (int i = 0; i < ATTRIBUTE_COUNT; ++i)
+            gradient(i);
+    }
     t.flat_rgba[0] = round_channel(v0.r);
     t.flat_rgba[1] = round_channel(v0.g);
     t.flat_rgba[2] = round_channel(v0.b);
@@ -268,12 +345,9 @@ void Rasteriser::screen_triangle(const Clip_Vertex* v[3])
         bool minified = std::fabs(as.dx * at.dy - as.dy * at.dx) > 1.0;
         t.filter = minified ? st.min_filter : st.mag_filter;
     }
-    t.fast_addressing = texture_pow2_;
-    for (int i = 0; i < 3 && t.fast_addressing; ++i)
-        t.fast_addressing = std::fabs(values[i][S]) < SAFE_COORDINATE && std::fabs(values[i][T]) < SAFE_COORDINATE;
 
     Span_Function kernel = generic_span;
-    if (fast_kernel_ && t.affine && t.flat && (!st.textured || t.fast_addressing)) {
+    if (fast) {
         bool white = t.flat_rgba[0] == 255 && t.flat_rgba[1] == 255 && t.flat_rgba[2] == 255 && t.flat_rgba[3] == 255;
         kernel = white && fast_kernel_white_ ? fast_kernel_white_ : fast_kernel_;
 #if defined(__SSE2__)
@@ -281,34 +355,27 @@ void Rasteriser::screen_triangle(const Clip_Vertex* v[3])
 #endif
     }
 
-    const int column_first = target.viewport_x;
-    const int column_last = target.viewport_x + target.viewport_width - 1;
+    auto step_edge = [](Edge& e) {
+        e.quotient += e.step_quotient;
+        e.remainder += e.step_remainder;
+        if (e.remainder >= e.divisor) {
+            e.remainder -= e.divisor;
+            ++e.quotient;
+        }
+    };
     for (int y = row_begin; y <= row_last; ++y) {
         int64_t lo = column_first;
         int64_t hi = column_last;
-        bool empty = false;
-        for (Edge& e : edges) {
-            if (e.dy < 0)
-                lo = std::max(lo, -e.quotient);
-            else if (e.dy > 0)
-                hi = std::min(hi, e.quotient);
-            else if (e.k < 0)
-                empty = true;
-        }
-        if (!empty && lo <= hi)
+        for (int i = 0; i < left_count; ++i)
+            lo = std::max(lo, -left[i]->quotient);
+        for (int i = 0; i < right_count; ++i)
+            hi = std::min(hi, right[i]->quotient);
+        if (lo <= hi)
             kernel(t, y, static_cast<int>(lo), static_cast<int>(hi) + 1);
-        for (Edge& e : edges) {
-            if (e.dy == 0) {
-                e.k += e.dx * SUBPIXEL_ONE;
-                continue;
-            }
-            e.quotient += e.step_quotient;
-            e.remainder += e.step_remainder;
-            if (e.remainder >= e.divisor) {
-                e.remainder -= e.divisor;
-                ++e.quotient;
-            }
-        }
+        for (int i = 0; i < left_count; ++i)
+            step_edge(*left[i]);
+        for (int i = 0; i < right_count; ++i)
+            step_edge(*right[i]);
     }
 }
 
