@@ -21,7 +21,7 @@ private:
     std::string path_;
 };
 
-// A 24-bit BMP whose texel at column x of file row y (rows from the bottom) is x * x_step + y * y_step.
+// A 24-bit BMP whose texel at column x, y rows up from the bottom, is x * x_step + y * y_step.
 std::string gradient_bmp(int width, int height, uint32_t x_step, uint32_t y_step);
 
 }
