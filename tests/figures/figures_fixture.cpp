@@ -69,14 +69,4 @@ kavo::Figure* Figures_Fixture::hero() const { return kavo::Figure_Manager::singl
 
 std::string Figures_Fixture::initialise_error() const { return error_text([this] { initialise_group(); }); }
 
-std::string error_text(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const kavo::base_error& e) {
-        return e.what();
-    }
-    return "";
-}
-
 }

@@ -9,6 +9,7 @@
 
 #include <kavo/kavoroot.h>
 
+#include "support/error_text.h"
 #include "support/group_files.h"
 
 namespace kavo {
@@ -43,8 +44,6 @@ protected:
     kavo::Root* root = nullptr;
 };
 
-// The message of the engine error that the call throws, or "" when it throws none.
-std::string error_text(const std::function<void()>& call);
 
 }
 

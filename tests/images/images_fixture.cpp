@@ -9,6 +9,8 @@
 #include <kavo/kavowindoweventutilities.h>
 #include <kavo_platform/testing.h>
 
+#include "support/error_text.h"
+
 namespace kavo_test {
 
 Texture_Render_System::~Texture_Render_System()
@@ -72,12 +74,7 @@ void Images_Fixture::initialise_group() const
 
 std::string Images_Fixture::initialise_error() const
 {
-    try {
-        initialise_group();
-    } catch (const kavo::base_error& e) {
-        return e.what();
-    }
-    return "";
+    return error_text([this] { initialise_group(); });
 }
 
 void Images_Fixture::open_window()

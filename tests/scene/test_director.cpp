@@ -9,21 +9,14 @@
 
 #include "scene/scene_fixture.h"
 #include "support/root_fixture.h"
+#include "support/error_text.h"
 
 namespace kavo_test {
 namespace {
 
 using kavo::Director;
 
-std::string error_of(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const kavo::scene_error& e) {
-        return e.what();
-    }
-    return "";
-}
+constexpr auto error_of = &kavo_test::error_text<kavo::scene_error>;
 
 class Director_Test : public ::testing::Test {
 protected:

@@ -8,6 +8,7 @@
 #include <kavo/kavoscene.h>
 
 #include "scene/scene_fixture.h"
+#include "support/error_text.h"
 
 namespace kavo_test {
 namespace {
@@ -17,15 +18,7 @@ using kavo::Layer;
 using kavo::Node;
 using kavo::Point;
 
-std::string error_of(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const kavo::scene_error& e) {
-        return e.what();
-    }
-    return "";
-}
+constexpr auto error_of = &kavo_test::error_text<kavo::scene_error>;
 
 // An entity that logs its name when drawn or updated.
 class Logging_Entity : public Entity {

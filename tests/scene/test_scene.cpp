@@ -14,6 +14,7 @@
 #include <kavo/kavoscene.h>
 
 #include "scene/scene_fixture.h"
+#include "support/error_text.h"
 
 namespace kavo_test {
 namespace {
@@ -27,15 +28,7 @@ using kavo::Size;
 static_assert(!std::is_copy_constructible<Scene>::value && !std::is_copy_assignable<Scene>::value,
               "a scene owns what it created");
 
-std::string error_of(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const kavo::scene_error& e) {
-        return e.what();
-    }
-    return "";
-}
+constexpr auto error_of = &kavo_test::error_text<kavo::scene_error>;
 
 // Factories that make nothing for the label and button types, or a plain layer or entity instead.
 class Odd_Factory_Scene : public Scene {
