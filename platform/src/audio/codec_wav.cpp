@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "audio/sound_codec.h"
+#include "core/little_endian.h"
 
 namespace kavo_platform::sound {
 
@@ -11,15 +12,8 @@ constexpr uint16_t FORMAT_PCM = 1;
 constexpr uint32_t MIN_RATE = 100;
 constexpr uint32_t MAX_RATE = 200000;
 
-uint16_t read_u16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-
-uint32_t read_u32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
+using core::read_u16;
+using core::read_u32;
 
 // Writes `bytes` little-endian bytes of v at p; returns the position after them.
 uint8_t* put_le(uint8_t* p, uint32_t v, int bytes)

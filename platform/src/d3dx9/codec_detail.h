@@ -4,6 +4,7 @@
 // Shared pieces of the per-format decoders. Every decoder takes the whole file, checks the
 // header before allocating, and leaves `image` in an unspecified state on failure.
 
+#include "core/little_endian.h"
 #include "d3dx9/image_codec.h"
 
 #include <cstddef>
@@ -14,20 +15,9 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the image codecs assum
 
 namespace kavo_platform::image::detail {
 
-inline uint16_t read_u16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-
-inline uint32_t read_u32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-inline uint32_t read_u32_be(const uint8_t* p)
-{
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
+using core::read_u16;
+using core::read_u32;
+using core::read_u32_be;
 
 constexpr uint32_t make_argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
 {
