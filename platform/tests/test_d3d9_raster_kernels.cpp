@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kavo_platform::tests {
@@ -105,6 +106,14 @@ std::vector<Quad> scene()
     for (int i = 0; i < 4; ++i)
         slope.z[i] = z[i];
     quads.push_back(slope);
+    // A dart (its two triangles turn the same way) and a bow tie (they turn opposite ways and overlap).
+    Quad dart = rectangle(45.0f, 10.0f, 75.0f, 40.0f, 0.0f, 0.0f, 1.0f, 1.0f, tint, 0.25f);
+    dart.x[3] = 68.3f;
+    dart.y[3] = 17.2f;
+    Quad bow_tie = rectangle(12.0f, 25.0f, 40.0f, 44.0f, 0.0f, 0.0f, 1.0f, 1.0f, faint, 0.15f);
+    std::swap(bow_tie.x[2], bow_tie.x[3]);
+    quads.push_back(dart);
+    quads.push_back(bow_tie);
     return quads;
 }
 
@@ -117,7 +126,8 @@ protected:
         std::vector<float> depth;
     };
 
-    Frame draw(Kernel_Set set)
+    // `quads`: each quad as one call to Rasteriser::quad, else as its two triangles.
+    Frame draw(Kernel_Set set, bool quads)
     {
         const Kernel_Case& c = GetParam();
         use_kernel_set(set);
@@ -171,8 +181,12 @@ protected:
                 corner[i] = {nx, ny, q.z[i], 1.0f, u[i], v[i], float(q.argb >> 16 & 0xFF), float(q.argb >> 8 & 0xFF),
                              float(q.argb & 0xFF), float(q.argb >> 24)};
             }
-            rasteriser.triangle(corner[0], corner[1], corner[2]);
-            rasteriser.triangle(corner[2], corner[3], corner[0]);
+            if (quads) {
+                rasteriser.quad(corner[0], corner[1], corner[2], corner[3]);
+            } else {
+                rasteriser.triangle(corner[0], corner[1], corner[2]);
+                rasteriser.triangle(corner[2], corner[3], corner[0]);
+            }
         }
         return frame;
     }
@@ -182,15 +196,18 @@ TEST_P(Raster_Kernels, MatchTheGenericSpanOnEveryPixelAndDepth)
 {
     if (GetParam().set == Kernel_Set::avx2 && best_kernel_set() != Kernel_Set::avx2)
         GTEST_SKIP() << "this processor has no AVX2";
-    Frame generic = draw(Kernel_Set::generic);
-    Frame fast = draw(GetParam().set);
-    int differing = 0, first = -1;
-    for (int i = 0; i < WIDTH * HEIGHT; ++i)
-        if (fast.colour[i] != generic.colour[i] || fast.depth[i] != generic.depth[i]) {
-            differing += 1;
-            first = first < 0 ? i : first;
-        }
-    EXPECT_EQ(differing, 0) << "first at (" << first % WIDTH << ", " << first / WIDTH << ")";
+    Frame generic = draw(Kernel_Set::generic, false);
+    for (bool quads : {false, true}) {
+        Frame fast = draw(GetParam().set, quads);
+        int differing = 0, first = -1;
+        for (int i = 0; i < WIDTH * HEIGHT; ++i)
+            if (fast.colour[i] != generic.colour[i] || fast.depth[i] != generic.depth[i]) {
+                differing += 1;
+                first = first < 0 ? i : first;
+            }
+        EXPECT_EQ(differing, 0) << (quads ? "quads" : "triangles") << ", first at (" << first % WIDTH << ", "
+                                << first / WIDTH << ")";
+    }
     int drawn = 0;
     for (int i = 0; i < WIDTH * HEIGHT; ++i)
         drawn += generic.depth[i] != (i % 7 == 0 ? 0.35f : 1.0f);

@@ -852,14 +852,21 @@ HRESULT Device::draw(D3DPRIMITIVETYPE type, int base_vertex, UINT min_vertex, UI
         v.a = static_cast<float>(colour >> 24);
     }
 
+    auto vertex = [&](UINT i) -> const Clip_Vertex& { return transformed_[index_at(i) - min_vertex]; };
+    if (type != D3DPT_TRIANGLELIST) {
+        for (UINT prim = 0; prim < primitive_count; ++prim)
+            scheduler_.line(vertex(2 * prim), vertex(2 * prim + 1));
+        return D3D_OK;
+    }
     for (UINT prim = 0; prim < primitive_count; ++prim) {
-        UINT i = prim * per_primitive;
-        const Clip_Vertex& a = transformed_[index_at(i) - min_vertex];
-        const Clip_Vertex& b = transformed_[index_at(i + 1) - min_vertex];
-        if (type == D3DPT_TRIANGLELIST)
-            scheduler_.triangle(a, b, transformed_[index_at(i + 2) - min_vertex]);
-        else
-            scheduler_.line(a, b);
+        const UINT i = prim * 3;
+        // Triangles (a, b, c) and (c, d, a) make a quad, drawn as one.
+        if (prim + 1 < primitive_count && index_at(i + 3) == index_at(i + 2) && index_at(i + 5) == index_at(i)) {
+            scheduler_.quad(vertex(i), vertex(i + 1), vertex(i + 2), vertex(i + 4));
+            ++prim;
+            continue;
+        }
+        scheduler_.triangle(vertex(i), vertex(i + 1), vertex(i + 2));
     }
     return D3D_OK;
 }

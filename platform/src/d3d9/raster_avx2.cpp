@@ -169,109 +169,226 @@ inline __m256i sample_linear8(const Texture_Lanes8& tex, __m256 s, const Linear_
     return _mm256_packus_epi16(lo, hi);
 }
 
+// start_value of s, t and z (lanes 0, 1, 2) with the same double operations, in one vector.
+inline __m128 start_values(const Triangle_Setup& t, int y, int x_begin)
+{
+    const Span_Lanes& lanes = t.lanes;
+    const __m256d x = _mm256_set1_pd(static_cast<double>(x_begin) - t.origin_x);
+    const __m256d y_offset = _mm256_set1_pd(static_cast<double>(y) - t.origin_y);
+    const __m256d along_row = _mm256_add_pd(_mm256_load_pd(lanes.base), _mm256_mul_pd(_mm256_load_pd(lanes.dx), x));
+    return _mm256_cvtpd_ps(_mm256_add_pd(along_row, _mm256_mul_pd(_mm256_load_pd(lanes.dy), y_offset)));
+}
+
+template <int LANE>
+inline __m256 broadcast_lane(__m128 v)
+{
+    return _mm256_broadcastss_ps(_mm_shuffle_ps(v, v, _MM_SHUFFLE(LANE, LANE, LANE, LANE)));
+}
+
+inline __m256 lane_k()
+{
+    return _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
+}
+
+// The lanes of the group at gx at or after x.
+inline __m256i lanes_from(int gx, int x)
+{
+    return _mm256_cmpgt_epi32(_mm256_add_epi32(_mm256_set1_epi32(gx), lane_index()), _mm256_set1_epi32(x - 1));
+}
+
+// What stays the same along a row of the target.
+struct Row_Pixels {
+    uint32_t* colour;
+    float* depth;
+    Texture_Lanes8 tex;
+    __m256i diffuse;
+    __m256i alpha_floor;
+    __m256i alpha_or;
+};
+
+inline Row_Pixels row_pixels(const Triangle_Setup& t, int y, bool maybe_contiguous)
+{
+    const Render_Target& target = *t.target;
+    const size_t row = static_cast<size_t>(y) * target.width;
+    const Span_Lanes& lanes = t.lanes;
+    return {target.colour + row,
+            target.depth + row,
+            {reinterpret_cast<const int*>(lanes.texture.texels), _mm256_broadcastsi128_si256(lanes.texture.mask_x),
+             _mm256_broadcastsi128_si256(lanes.texture.mask_y), lanes.texture.shift, maybe_contiguous},
+            _mm256_broadcastsi128_si256(lanes.diffuse),
+            _mm256_broadcastsi128_si256(lanes.alpha_floor),
+            _mm256_broadcastsi128_si256(lanes.alpha_or)};
+}
+
+// Pixels gx .. gx + 7 at depths z; `sample` gives their texels once a pixel passes the depth test.
+// Lanes outside the mask are written back as they were.
+template <Sampling SAMPLING, Combine COMBINE, Blend_Mode BLEND, class SAMPLE>
+__attribute__((always_inline)) inline void draw_group(const Row_Pixels& row, int gx, __m256 z, __m256 pass_mask,
+                                                      SAMPLE sample)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    __m256 old_z = _mm256_loadu_ps(row.depth + gx);
+    __m256 z_pass = _mm256_and_ps(_mm256_cmp_ps(z, old_z, _CMP_LE_OS), pass_mask);
+    if (_mm256_movemask_ps(z_pass) == 0)
+        return;
+    __m256i texels = zero;
+    if constexpr (SAMPLING != Sampling::none)
+        texels = _mm256_or_si256(sample(), row.alpha_or);
+    __m256i src_lo = combine_epu16<COMBINE>(_mm256_unpacklo_epi8(texels, zero), row.diffuse);
+    __m256i src_hi = combine_epu16<COMBINE>(_mm256_unpackhi_epi8(texels, zero), row.diffuse);
+    __m256i src = _mm256_packus_epi16(src_lo, src_hi);
+    __m256i alpha_pass = _mm256_cmpgt_epi32(_mm256_srli_epi32(src, 24), row.alpha_floor);
+    __m256i pass = _mm256_and_si256(alpha_pass, _mm256_castps_si256(z_pass));
+    if (_mm256_testz_si256(pass, pass))
+        return;
+    __m256 pass_f = _mm256_castsi256_ps(pass);
+    _mm256_storeu_ps(row.depth + gx, _mm256_blendv_ps(old_z, z, pass_f));
+    __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row.colour + gx));
+    __m256i out_lo = blend_epu16<BLEND>(src_lo, _mm256_unpacklo_epi8(dst, zero));
+    __m256i out_hi = blend_epu16<BLEND>(src_hi, _mm256_unpackhi_epi8(dst, zero));
+    __m256i out = _mm256_or_si256(_mm256_packus_epi16(out_lo, out_hi), _mm256_set1_epi32(int(0xFF000000u)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row.colour + gx), _mm256_blendv_epi8(dst, out, pass));
+}
+
 // The SSE2 kernel's states and results, eight pixels at a time.
 template <Sampling SAMPLING, Combine COMBINE, Blend_Mode BLEND>
 void fast_span(const Triangle_Setup& t, int y, int x_begin, int x_end)
 {
-    const Render_Target& target = *t.target;
-    size_t row = static_cast<size_t>(y) * target.width;
-    uint32_t* colour = target.colour + row;
-    float* depth = target.depth + row;
+    const Row_Pixels row = row_pixels(t, y, t.lanes.texture.maybe_contiguous);
     const Span_Lanes& lanes = t.lanes;
-    float s0 = 0, t0 = 0, dt = 0;
-    if constexpr (SAMPLING != Sampling::none) {
-        s0 = start_value(t, S, x_begin, y);
-        t0 = start_value(t, T, x_begin, y);
-        dt = step(t, T);
-    }
-    const __m256 z0v = _mm256_set1_ps(start_value(t, Z, x_begin, y));
-    const __m256 s0v = _mm256_set1_ps(s0), t0v = _mm256_set1_ps(t0);
+    const __m128 start = start_values(t, y, x_begin);
+    const __m256 z0 = broadcast_lane<2>(start), s0 = broadcast_lane<0>(start), t0 = broadcast_lane<1>(start);
     const __m256 dz = _mm256_broadcast_ps(&lanes.dz), ds = _mm256_broadcast_ps(&lanes.ds),
-                 dtv = _mm256_broadcast_ps(&lanes.dt);
-    const __m256i diffuse = _mm256_broadcastsi128_si256(lanes.diffuse);
-    const __m256i alpha_floor = _mm256_broadcastsi128_si256(lanes.alpha_floor);
-    const __m256i alpha_or = _mm256_broadcastsi128_si256(lanes.alpha_or);
-    const Texture_Lanes8 tex = {reinterpret_cast<const int*>(lanes.texture.texels),
-                                _mm256_broadcastsi128_si256(lanes.texture.mask_x),
-                                _mm256_broadcastsi128_si256(lanes.texture.mask_y), lanes.texture.shift,
-                                lanes.texture.maybe_contiguous};
-    const __m256 lane_k = _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
-    const __m256i zero = _mm256_setzero_si256();
-    __m256i point_row = zero;
-    Linear_Rows linear_row = {zero, zero, zero};
+                 dt = _mm256_broadcast_ps(&lanes.dt);
+    const bool constant_t = lanes.constant_t;
+    const __m256 t_first = _mm256_add_ps(t0, _mm256_mul_ps(dt, _mm256_setzero_ps()));
+    __m256i point_row = _mm256_setzero_si256();
+    Linear_Rows linear_row = {point_row, point_row, point_row};
     if constexpr (SAMPLING == Sampling::point) {
-        if (lanes.constant_t)
-            point_row = point_rows(tex, _mm256_set1_ps(t0 + dt * 0.0f));
+        if (constant_t)
+            point_row = point_rows(row.tex, t_first);
     } else if constexpr (SAMPLING == Sampling::linear) {
-        if (lanes.constant_t)
-            linear_row = linear_rows(tex, _mm256_set1_ps(t0 + dt * 0.0f));
+        if (constant_t)
+            linear_row = linear_rows(row.tex, t_first);
     }
-
     auto group = [&](int gx, __m256 k, __m256 pass_mask) {
-        __m256 z = _mm256_add_ps(z0v, _mm256_mul_ps(dz, k));
-        __m256 old_z = _mm256_loadu_ps(depth + gx);
-        __m256 z_pass = _mm256_and_ps(_mm256_cmp_ps(z, old_z, _CMP_LE_OS), pass_mask);
-        if (_mm256_movemask_ps(z_pass) == 0)
-            return;
-        __m256i texels = zero;
-        if constexpr (SAMPLING != Sampling::none) {
-            __m256 s = _mm256_add_ps(s0v, _mm256_mul_ps(ds, k));
-            __m256 tt = _mm256_add_ps(t0v, _mm256_mul_ps(dtv, k));
+        draw_group<SAMPLING, COMBINE, BLEND>(row, gx, _mm256_add_ps(z0, _mm256_mul_ps(dz, k)), pass_mask, [&] {
+            __m256 s = _mm256_add_ps(s0, _mm256_mul_ps(ds, k));
+            __m256 tt = _mm256_add_ps(t0, _mm256_mul_ps(dt, k));
             if constexpr (SAMPLING == Sampling::point)
-                texels = sample_point8(tex, s, lanes.constant_t ? point_row : point_rows(tex, tt));
+                return sample_point8(row.tex, s, constant_t ? point_row : point_rows(row.tex, tt));
             else
-                texels = lanes.constant_t ? sample_linear8(tex, s, linear_row, true)
-                                           : sample_linear8(tex, s, linear_rows(tex, tt), false);
-            texels = _mm256_or_si256(texels, alpha_or);
-        }
-        __m256i src_lo = combine_epu16<COMBINE>(_mm256_unpacklo_epi8(texels, zero), diffuse);
-        __m256i src_hi = combine_epu16<COMBINE>(_mm256_unpackhi_epi8(texels, zero), diffuse);
-        __m256i src = _mm256_packus_epi16(src_lo, src_hi);
-        __m256i alpha_pass = _mm256_cmpgt_epi32(_mm256_srli_epi32(src, 24), alpha_floor);
-        __m256i pass = _mm256_and_si256(alpha_pass, _mm256_castps_si256(z_pass));
-        if (_mm256_testz_si256(pass, pass))
-            return;
-        __m256 pass_f = _mm256_castsi256_ps(pass);
-        _mm256_storeu_ps(depth + gx, _mm256_blendv_ps(old_z, z, pass_f));
-        __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colour + gx));
-        __m256i out_lo = blend_epu16<BLEND>(src_lo, _mm256_unpacklo_epi8(dst, zero));
-        __m256i out_hi = blend_epu16<BLEND>(src_hi, _mm256_unpackhi_epi8(dst, zero));
-        __m256i out = _mm256_or_si256(_mm256_packus_epi16(out_lo, out_hi), _mm256_set1_epi32(int(0xFF000000u)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(colour + gx), _mm256_blendv_epi8(dst, out, pass));
+                return constant_t ? sample_linear8(row.tex, s, linear_row, true)
+                                  : sample_linear8(row.tex, s, linear_rows(row.tex, tt), false);
+        });
     };
     const __m256 all = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
     int x = x_begin;
-    __m256 k = lane_k;
+    __m256 k = lane_k();
     for (; x + 8 <= x_end; x += 8, k = _mm256_add_ps(k, _mm256_set1_ps(8.0f)))
         group(x, k, all);
     // The last pixels as one group ending at x_end, as the SSE2 kernel does with four.
     if (x < x_end && x_end >= 8) {
         const int gx = x_end - 8;
-        __m256i lane_x = _mm256_add_epi32(_mm256_set1_epi32(gx), lane_index());
-        group(gx, _mm256_add_ps(_mm256_set1_ps(static_cast<float>(gx - x_begin)), lane_k),
-              _mm256_castsi256_ps(_mm256_cmpgt_epi32(lane_x, _mm256_set1_epi32(x - 1))));
+        group(gx, _mm256_add_ps(_mm256_set1_ps(static_cast<float>(gx - x_begin)), lane_k()),
+              _mm256_castsi256_ps(lanes_from(gx, x)));
         x = x_end;
     }
     fast_pixels<SAMPLING, COMBINE, BLEND>(t, y, x_begin, x, x_end);
 }
 
+// Two spans side by side in eight-pixel groups. A lane takes its own span's start value, step and
+// distance k from that span's first pixel, so it computes start + step * k as fast_span does.
+template <Sampling SAMPLING, Combine COMBINE, Blend_Mode BLEND>
+void fast_pair(const Triangle_Setup& left, const Triangle_Setup& right, int y, int x_begin, int split, int x_end)
+{
+    if (x_end < 8) {
+        fast_span<SAMPLING, COMBINE, BLEND>(left, y, x_begin, split);
+        fast_span<SAMPLING, COMBINE, BLEND>(right, y, split, x_end);
+        return;
+    }
+    const Span_Lanes& a = left.lanes;
+    const Span_Lanes& b = right.lanes;
+    const Row_Pixels row = row_pixels(left, y, a.texture.maybe_contiguous && b.texture.maybe_contiguous);
+    const __m128 start_a = start_values(left, y, x_begin);
+    const __m128 start_b = start_values(right, y, split);
+    const bool constant_t = a.constant_t && b.constant_t;
+    const __m256 dt_a = _mm256_broadcast_ps(&a.dt), dt_b = _mm256_broadcast_ps(&b.dt);
+    const __m256 t0_a = broadcast_lane<1>(start_a), t0_b = broadcast_lane<1>(start_b);
+    const __m256 t_first_a = _mm256_add_ps(t0_a, _mm256_mul_ps(dt_a, _mm256_setzero_ps()));
+    const __m256 t_first_b = _mm256_add_ps(t0_b, _mm256_mul_ps(dt_b, _mm256_setzero_ps()));
+    __m256i point_a = _mm256_setzero_si256(), point_b = point_a;
+    Linear_Rows linear_a = {point_a, point_a, point_a}, linear_b = linear_a;
+    bool one_row = false;
+    if constexpr (SAMPLING == Sampling::point) {
+        if (constant_t) {
+            point_a = point_rows(row.tex, t_first_a);
+            point_b = point_rows(row.tex, t_first_b);
+        }
+    } else if constexpr (SAMPLING == Sampling::linear) {
+        if (constant_t) {
+            linear_a = linear_rows(row.tex, t_first_a);
+            linear_b = linear_rows(row.tex, t_first_b);
+            __m256i equal = _mm256_and_si256(_mm256_cmpeq_epi32(linear_a.row0, linear_b.row0),
+                                             _mm256_and_si256(_mm256_cmpeq_epi32(linear_a.row1, linear_b.row1),
+                                                              _mm256_cmpeq_epi32(linear_a.weights, linear_b.weights)));
+            one_row = _mm256_movemask_epi8(equal) == -1;
+        }
+    }
+    const __m256i begin_a = _mm256_set1_epi32(x_begin), begin_b = _mm256_set1_epi32(split);
+    auto group = [&](int gx, __m256 pass_mask) {
+        const __m256i in_b = lanes_from(gx, split);
+        const __m256 b_lanes = _mm256_castsi256_ps(in_b);
+        const __m256i lane_x = _mm256_add_epi32(_mm256_set1_epi32(gx), lane_index());
+        const __m256 k = _mm256_cvtepi32_ps(_mm256_sub_epi32(lane_x, _mm256_blendv_epi8(begin_a, begin_b, in_b)));
+        auto pick = [&](__m256 on_a, __m256 on_b) { return _mm256_blendv_ps(on_a, on_b, b_lanes); };
+        const __m256 z = _mm256_add_ps(pick(broadcast_lane<2>(start_a), broadcast_lane<2>(start_b)),
+                                       _mm256_mul_ps(pick(_mm256_broadcast_ps(&a.dz), _mm256_broadcast_ps(&b.dz)), k));
+        draw_group<SAMPLING, COMBINE, BLEND>(row, gx, z, pass_mask, [&] {
+            __m256 s = _mm256_add_ps(pick(broadcast_lane<0>(start_a), broadcast_lane<0>(start_b)),
+                                     _mm256_mul_ps(pick(_mm256_broadcast_ps(&a.ds), _mm256_broadcast_ps(&b.ds)), k));
+            __m256 tt = _mm256_add_ps(pick(t0_a, t0_b), _mm256_mul_ps(pick(dt_a, dt_b), k));
+            if constexpr (SAMPLING == Sampling::point) {
+                return sample_point8(row.tex, s,
+                                     constant_t ? _mm256_blendv_epi8(point_a, point_b, in_b) : point_rows(row.tex, tt));
+            } else {
+                if (!constant_t)
+                    return sample_linear8(row.tex, s, linear_rows(row.tex, tt), false);
+                const Linear_Rows rows = {_mm256_blendv_epi8(linear_a.row0, linear_b.row0, in_b),
+                                          _mm256_blendv_epi8(linear_a.row1, linear_b.row1, in_b),
+                                          _mm256_blendv_epi8(linear_a.weights, linear_b.weights, in_b)};
+                return sample_linear8(row.tex, s, rows, one_row);
+            }
+        });
+    };
+    const __m256 all = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+    int x = x_begin;
+    for (; x + 8 <= x_end; x += 8)
+        group(x, all);
+    if (x < x_end) {
+        const int gx = x_end - 8;
+        group(gx, _mm256_castsi256_ps(lanes_from(gx, x)));
+    }
+}
+
 template <Sampling SAMPLING, Combine COMBINE, Blend_Mode BLEND>
 struct Kernel {
     static constexpr Rasteriser::Span_Function span = fast_span<SAMPLING, COMBINE, BLEND>;
+    static constexpr Rasteriser::Pair_Function pair = fast_pair<SAMPLING, COMBINE, BLEND>;
 };
 
 }
 
-Rasteriser::Span_Function avx2_span_kernel(Sampling sampling, Combine combine, Blend_Mode blend)
+Span_Kernels avx2_span_kernels(Sampling sampling, Combine combine, Blend_Mode blend)
 {
     return kernel_for<Kernel>(sampling, combine, blend);
 }
 
 #else
 
-Rasteriser::Span_Function avx2_span_kernel(Sampling, Combine, Blend_Mode)
+Span_Kernels avx2_span_kernels(Sampling, Combine, Blend_Mode)
 {
-    return nullptr;
+    return {};
 }
 
 #endif

@@ -87,33 +87,42 @@ inline void fast_pixels(const Triangle_Setup& t, int y, int x_begin, int x, int 
     }
 }
 
-// One instruction set's table of kernels: KERNEL<S, C, B>::span for each state the fast kernels know.
+// One instruction set's table of kernels: KERNEL<S, C, B>::span and ::pair for each state the fast
+// kernels know.
+template <template <Sampling, Combine, Blend_Mode> class KERNEL, Sampling SAMPLING, Combine COMBINE,
+          Blend_Mode BLEND>
+inline Span_Kernels kernels()
+{
+    return {KERNEL<SAMPLING, COMBINE, BLEND>::span, KERNEL<SAMPLING, COMBINE, BLEND>::pair};
+}
+
 template <template <Sampling, Combine, Blend_Mode> class KERNEL, Sampling SAMPLING, Blend_Mode BLEND>
-inline Rasteriser::Span_Function kernel_for_combine(Combine combine)
+inline Span_Kernels kernel_for_combine(Combine combine)
 {
     switch (combine) {
-    case Combine::texture: return KERNEL<SAMPLING, Combine::texture, BLEND>::span;
-    case Combine::modulate: return KERNEL<SAMPLING, Combine::modulate, BLEND>::span;
-    case Combine::add: return KERNEL<SAMPLING, Combine::add, BLEND>::span;
+    case Combine::texture: return kernels<KERNEL, SAMPLING, Combine::texture, BLEND>();
+    case Combine::modulate: return kernels<KERNEL, SAMPLING, Combine::modulate, BLEND>();
+    case Combine::add: return kernels<KERNEL, SAMPLING, Combine::add, BLEND>();
     case Combine::diffuse: break;
     }
-    return nullptr;
+    return {};
 }
 
 template <template <Sampling, Combine, Blend_Mode> class KERNEL, Blend_Mode BLEND>
-inline Rasteriser::Span_Function kernel_for_sampling(Sampling sampling, Combine combine)
+inline Span_Kernels kernel_for_sampling(Sampling sampling, Combine combine)
 {
     switch (sampling) {
     case Sampling::point: return kernel_for_combine<KERNEL, Sampling::point, BLEND>(combine);
     case Sampling::linear: return kernel_for_combine<KERNEL, Sampling::linear, BLEND>(combine);
     case Sampling::none:
-        return combine == Combine::diffuse ? KERNEL<Sampling::none, Combine::diffuse, BLEND>::span : nullptr;
+        return combine == Combine::diffuse ? kernels<KERNEL, Sampling::none, Combine::diffuse, BLEND>()
+                                           : Span_Kernels{};
     }
-    return nullptr;
+    return {};
 }
 
 template <template <Sampling, Combine, Blend_Mode> class KERNEL>
-inline Rasteriser::Span_Function kernel_for(Sampling sampling, Combine combine, Blend_Mode blend)
+inline Span_Kernels kernel_for(Sampling sampling, Combine combine, Blend_Mode blend)
 {
     return blend == Blend_Mode::additive ? kernel_for_sampling<KERNEL, Blend_Mode::additive>(sampling, combine)
                                          : kernel_for_sampling<KERNEL, Blend_Mode::alpha>(sampling, combine);

@@ -39,6 +39,10 @@ struct Span_Lanes {
     __m128 dz;
     // dt is +-0 (rows of axis-aligned quads): t0 + dt * k is t0 + dt * 0 for every k >= 0.
     bool constant_t;
+    // The s, t and z attributes side by side (and a zero), for start_value on all three at once.
+    alignas(32) double base[4];
+    alignas(32) double dx[4];
+    alignas(32) double dy[4];
 };
 
 #endif
@@ -75,16 +79,21 @@ Kernel_Set best_kernel_set();
 // Chooses the set for the kernels Rasteriser::begin picks from now on.
 void use_kernel_set(Kernel_Set set);
 
-// The kernel for the engine's states fixed at compile time in the chosen set, or null for a
-// combination it lacks.
-Rasteriser::Span_Function fast_span_kernel(Sampling sampling, Combine combine, Blend_Mode blend);
+// A state's kernels for one span and for two side by side; both null for a combination the set lacks.
+struct Span_Kernels {
+    Rasteriser::Span_Function span = nullptr;
+    Rasteriser::Pair_Function pair = nullptr;
+};
+
+// The kernels for the engine's states fixed at compile time in the chosen set.
+Span_Kernels fast_span_kernels(Sampling sampling, Combine combine, Blend_Mode blend);
 // The same per instruction set; null also where the set was not built.
-Rasteriser::Span_Function sse2_span_kernel(Sampling sampling, Combine combine, Blend_Mode blend);
-Rasteriser::Span_Function avx2_span_kernel(Sampling sampling, Combine combine, Blend_Mode blend);
+Span_Kernels sse2_span_kernels(Sampling sampling, Combine combine, Blend_Mode blend);
+Span_Kernels avx2_span_kernels(Sampling sampling, Combine combine, Blend_Mode blend);
 
 #if defined(__SSE2__)
-// The fast kernels' per-triangle operands.
-Span_Lanes span_lanes(const Triangle_Setup& t);
+// Sets t.lanes, the fast kernels' per-triangle operands.
+void set_span_lanes(Triangle_Setup& t);
 #endif
 
 namespace {

@@ -158,7 +158,7 @@ inline __m128i sample_linear4(const Texture_Lanes& tex, __m128 s, const Linear_R
 
 #if defined(__SSE2__)
 
-Span_Lanes span_lanes(const Triangle_Setup& t)
+void set_span_lanes(Triangle_Setup& t)
 {
     const Pipeline_State& st = *t.state;
     const Texture_View& tex = st.texture;
@@ -167,20 +167,94 @@ Span_Lanes span_lanes(const Triangle_Setup& t)
     const float dt = step(t, T);
     const auto r = static_cast<short>(t.flat_rgba[0]), g = static_cast<short>(t.flat_rgba[1]),
                b = static_cast<short>(t.flat_rgba[2]), a = static_cast<short>(t.flat_rgba[3]);
-    return {{tex.texels, _mm_set1_epi32(tex.width - 1), _mm_set1_epi32(tex.height - 1),
-             _mm_cvtsi32_si128(tex.width_shift), ds > 0.75f && ds < 1.25f},
-            _mm_set_epi16(a, r, g, b, a, r, g, b),
-            _mm_set1_epi32(static_cast<int>(alpha_ref) - 1),
-            _mm_set1_epi32(static_cast<int>(tex.alpha_or)),
-            _mm_set1_ps(ds),
-            _mm_set1_ps(dt),
-            _mm_set1_ps(step(t, Z)),
-            dt == 0.0f};
+    Span_Lanes& lanes = t.lanes;
+    lanes.texture = {tex.texels, _mm_set1_epi32(tex.width - 1), _mm_set1_epi32(tex.height - 1),
+                     _mm_cvtsi32_si128(tex.width_shift), ds > 0.75f && ds < 1.25f};
+    lanes.diffuse = _mm_set_epi16(a, r, g, b, a, r, g, b);
+    lanes.alpha_floor = _mm_set1_epi32(static_cast<int>(alpha_ref) - 1);
+    lanes.alpha_or = _mm_set1_epi32(static_cast<int>(tex.alpha_or));
+    lanes.ds = _mm_set1_ps(ds);
+    lanes.dt = _mm_set1_ps(dt);
+    lanes.dz = _mm_set1_ps(step(t, Z));
+    lanes.constant_t = dt == 0.0f;
+    for (int i = 0; i < 3; ++i) {
+        const Attribute& attribute = t.attribute[i == 0 ? S : i == 1 ? T : Z];
+        lanes.base[i] = attribute.base;
+        lanes.dx[i] = attribute.dx;
+        lanes.dy[i] = attribute.dy;
+    }
+    lanes.base[3] = lanes.dx[3] = lanes.dy[3] = 0.0;
 }
 
 #endif
 
 namespace {
+
+#if defined(__SSE2__)
+
+// What stays the same along a row of the target.
+struct Row_Pixels {
+    uint32_t* colour;
+    float* depth;
+    Texture_Lanes tex;
+    const Span_Lanes* lanes;
+};
+
+inline Row_Pixels row_pixels(const Triangle_Setup& t, int y, bool maybe_contiguous)
+{
+    const Render_Target& target = *t.target;
+    const size_t row = static_cast<size_t>(y) * target.width;
+    Row_Pixels pixels = {target.colour + row, target.depth + row, t.lanes.texture, &t.lanes};
+    pixels.tex.maybe_contiguous = maybe_contiguous;
+    return pixels;
+}
+
+inline __m128 select(__m128 mask, __m128 if_clear, __m128 if_set)
+{
+    return _mm_or_ps(_mm_and_ps(mask, if_set), _mm_andnot_ps(mask, if_clear));
+}
+
+inline __m128i select(__m128i mask, __m128i if_clear, __m128i if_set)
+{
+    return _mm_or_si128(_mm_and_si128(mask, if_set), _mm_andnot_si128(mask, if_clear));
+}
+
+// The lanes of the group at gx at or after x.
+inline __m128i lanes_from(int gx, int x)
+{
+    return _mm_cmpgt_epi32(_mm_add_epi32(_mm_set1_epi32(gx), _mm_setr_epi32(0, 1, 2, 3)), _mm_set1_epi32(x - 1));
+}
+
+// Pixels gx .. gx + 3 at depths z; `sample` gives their texels once a pixel passes the depth test.
+// Lanes outside the mask are written back as they were.
+template <Sampling SAMPLING, Combine COMBINE, Blend_Mode BLEND, class SAMPLE>
+inline void draw_group(const Row_Pixels& row, int gx, __m128 z, __m128 pass_mask, SAMPLE sample)
+{
+    const Span_Lanes& lanes = *row.lanes;
+    const __m128i zero = _mm_setzero_si128();
+    __m128 old_z = _mm_loadu_ps(row.depth + gx);
+    __m128 z_pass = _mm_and_ps(_mm_cmple_ps(z, old_z), pass_mask);
+    if (_mm_movemask_ps(z_pass) == 0)
+        return;
+    __m128i texels = zero;
+    if constexpr (SAMPLING != Sampling::none)
+        texels = _mm_or_si128(sample(), lanes.alpha_or);
+    __m128i src_lo = combine_epu16<COMBINE>(_mm_unpacklo_epi8(texels, zero), lanes.diffuse);
+    __m128i src_hi = combine_epu16<COMBINE>(_mm_unpackhi_epi8(texels, zero), lanes.diffuse);
+    __m128i src = _mm_packus_epi16(src_lo, src_hi);
+    __m128i alpha_pass = _mm_cmpgt_epi32(_mm_srli_epi32(src, 24), lanes.alpha_floor);
+    __m128i pass = _mm_and_si128(alpha_pass, _mm_castps_si128(z_pass));
+    if (_mm_movemask_epi8(pass) == 0)
+        return;
+    _mm_storeu_ps(row.depth + gx, select(_mm_castsi128_ps(pass), old_z, z));
+    __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row.colour + gx));
+    __m128i out_lo = blend_epu16<BLEND>(src_lo, _mm_unpacklo_epi8(dst, zero));
+    __m128i out_hi = blend_epu16<BLEND>(src_hi, _mm_unpackhi_epi8(dst, zero));
+    __m128i out = _mm_or_si128(_mm_packus_epi16(out_lo, out_hi), _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row.colour + gx), select(pass, dst, out));
+}
+
+#endif
 
 // The engine's states, fixed at compile time: affine, flat-coloured triangles, power-of-two textures,
 // depth LESSEQUAL with writes, alpha test GREATEREQUAL (ref 0 when off), SRCALPHA blending. Same
@@ -190,10 +264,7 @@ void fast_span(const Triangle_Setup& t, int y, int x_begin, int x_end)
 {
     int x = x_begin;
 #if defined(__SSE2__)
-    const Render_Target& target = *t.target;
-    size_t row = static_cast<size_t>(y) * target.width;
-    uint32_t* colour = target.colour + row;
-    float* depth = target.depth + row;
+    const Row_Pixels row = row_pixels(t, y, t.lanes.texture.maybe_contiguous);
     float s0 = 0, t0 = 0, dt = 0;
     if constexpr (SAMPLING != Sampling::none) {
         s0 = start_value(t, S, x_begin, y);
@@ -215,39 +286,15 @@ void fast_span(const Triangle_Setup& t, int y, int x_begin, int x_end)
             linear_row = linear_rows(lanes.texture, _mm_set1_ps(t0 + dt * 0.0f));
     }
 
-    // Pixels gx .. gx + 3; lanes outside the mask are written back as they were.
     auto group = [&](int gx, __m128 k, __m128 pass_mask) {
-        __m128 z = _mm_add_ps(z0v, _mm_mul_ps(lanes.dz, k));
-        __m128 old_z = _mm_loadu_ps(depth + gx);
-        __m128 z_pass = _mm_and_ps(_mm_cmple_ps(z, old_z), pass_mask);
-        if (_mm_movemask_ps(z_pass) == 0)
-            return;
-        __m128i texels = zero;
-        if constexpr (SAMPLING != Sampling::none) {
-            const Texture_Lanes& tex_lanes = lanes.texture;
+        draw_group<SAMPLING, COMBINE, BLEND>(row, gx, _mm_add_ps(z0v, _mm_mul_ps(lanes.dz, k)), pass_mask, [&] {
             __m128 s = _mm_add_ps(s0v, _mm_mul_ps(lanes.ds, k));
             __m128 tt = _mm_add_ps(t0v, _mm_mul_ps(lanes.dt, k));
             if constexpr (SAMPLING == Sampling::point)
-                texels = sample_point4(tex_lanes, s, lanes.constant_t ? point_row : point_rows(tex_lanes, tt));
+                return sample_point4(row.tex, s, lanes.constant_t ? point_row : point_rows(row.tex, tt));
             else
-                texels = sample_linear4(tex_lanes, s, lanes.constant_t ? linear_row : linear_rows(tex_lanes, tt));
-            texels = _mm_or_si128(texels, lanes.alpha_or);
-        }
-        __m128i src_lo = combine_epu16<COMBINE>(_mm_unpacklo_epi8(texels, zero), lanes.diffuse);
-        __m128i src_hi = combine_epu16<COMBINE>(_mm_unpackhi_epi8(texels, zero), lanes.diffuse);
-        __m128i src = _mm_packus_epi16(src_lo, src_hi);
-        __m128i alpha_pass = _mm_cmpgt_epi32(_mm_srli_epi32(src, 24), lanes.alpha_floor);
-        __m128i pass = _mm_and_si128(alpha_pass, _mm_castps_si128(z_pass));
-        if (_mm_movemask_epi8(pass) == 0)
-            return;
-        __m128 pass_f = _mm_castsi128_ps(pass);
-        _mm_storeu_ps(depth + gx, _mm_or_ps(_mm_and_ps(pass_f, z), _mm_andnot_ps(pass_f, old_z)));
-        __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colour + gx));
-        __m128i out_lo = blend_epu16<BLEND>(src_lo, _mm_unpacklo_epi8(dst, zero));
-        __m128i out_hi = blend_epu16<BLEND>(src_hi, _mm_unpackhi_epi8(dst, zero));
-        __m128i out = _mm_or_si128(_mm_packus_epi16(out_lo, out_hi), _mm_set1_epi32(static_cast<int>(0xFF000000u)));
-        out = _mm_or_si128(_mm_and_si128(pass, out), _mm_andnot_si128(pass, dst));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(colour + gx), out);
+                return sample_linear4(row.tex, s, lanes.constant_t ? linear_row : linear_rows(row.tex, tt));
+        });
     };
     const __m128 all = _mm_castsi128_ps(_mm_set1_epi32(-1));
     __m128 k = lane_k;
@@ -257,23 +304,78 @@ void fast_span(const Triangle_Setup& t, int y, int x_begin, int x_end)
     // can be read and written back unchanged.
     if (x < x_end && x_end >= 4) {
         const int gx = x_end - 4;
-        __m128i lane_x = _mm_add_epi32(_mm_set1_epi32(gx), _mm_setr_epi32(0, 1, 2, 3));
         group(gx, _mm_add_ps(_mm_set1_ps(static_cast<float>(gx - x_begin)), lane_k),
-              _mm_castsi128_ps(_mm_cmpgt_epi32(lane_x, _mm_set1_epi32(x - 1))));
+              _mm_castsi128_ps(lanes_from(gx, x)));
         x = x_end;
     }
 #endif
     fast_pixels<SAMPLING, COMBINE, BLEND>(t, y, x_begin, x, x_end);
 }
 
+// Two spans side by side in four-pixel groups. A lane takes its own span's start value, step and
+// distance k from that span's first pixel, so it computes start + step * k as fast_span does.
+template <Sampling SAMPLING, Combine COMBINE, Blend_Mode BLEND>
+void fast_pair(const Triangle_Setup& left, const Triangle_Setup& right, int y, int x_begin, int split, int x_end)
+{
+#if defined(__SSE2__)
+    if (x_end >= 4) {
+        const Span_Lanes& a = left.lanes;
+        const Span_Lanes& b = right.lanes;
+        const Row_Pixels row = row_pixels(left, y, a.texture.maybe_contiguous && b.texture.maybe_contiguous);
+        auto start = [y](const Triangle_Setup& t, int x, int index) { return _mm_set1_ps(start_value(t, index, x, y)); };
+        const __m128 z0_a = start(left, x_begin, Z), z0_b = start(right, split, Z);
+        __m128 s0_a = _mm_setzero_ps(), s0_b = s0_a, t0_a = s0_a, t0_b = s0_a;
+        if constexpr (SAMPLING != Sampling::none) {
+            s0_a = start(left, x_begin, S);
+            s0_b = start(right, split, S);
+            t0_a = start(left, x_begin, T);
+            t0_b = start(right, split, T);
+        }
+        const bool constant_t = a.constant_t && b.constant_t;
+        const __m128 t_first_a = _mm_add_ps(t0_a, _mm_mul_ps(a.dt, _mm_setzero_ps()));
+        const __m128 t_first_b = _mm_add_ps(t0_b, _mm_mul_ps(b.dt, _mm_setzero_ps()));
+        const __m128i begin_a = _mm_set1_epi32(x_begin), begin_b = _mm_set1_epi32(split);
+        auto group = [&](int gx, __m128 pass_mask) {
+            const __m128i in_b = lanes_from(gx, split);
+            const __m128 b_lanes = _mm_castsi128_ps(in_b);
+            const __m128i lane_x = _mm_add_epi32(_mm_set1_epi32(gx), _mm_setr_epi32(0, 1, 2, 3));
+            const __m128 k = _mm_cvtepi32_ps(_mm_sub_epi32(lane_x, select(in_b, begin_a, begin_b)));
+            auto pick = [&](__m128 on_a, __m128 on_b) { return select(b_lanes, on_a, on_b); };
+            const __m128 z = _mm_add_ps(pick(z0_a, z0_b), _mm_mul_ps(pick(a.dz, b.dz), k));
+            draw_group<SAMPLING, COMBINE, BLEND>(row, gx, z, pass_mask, [&] {
+                __m128 s = _mm_add_ps(pick(s0_a, s0_b), _mm_mul_ps(pick(a.ds, b.ds), k));
+                __m128 tt = constant_t ? pick(t_first_a, t_first_b)
+                                       : _mm_add_ps(pick(t0_a, t0_b), _mm_mul_ps(pick(a.dt, b.dt), k));
+                if constexpr (SAMPLING == Sampling::point)
+                    return sample_point4(row.tex, s, point_rows(row.tex, tt));
+                else
+                    return sample_linear4(row.tex, s, linear_rows(row.tex, tt));
+            });
+        };
+        const __m128 all = _mm_castsi128_ps(_mm_set1_epi32(-1));
+        int x = x_begin;
+        for (; x + 4 <= x_end; x += 4)
+            group(x, all);
+        if (x < x_end) {
+            const int gx = x_end - 4;
+            group(gx, _mm_castsi128_ps(lanes_from(gx, x)));
+        }
+        return;
+    }
+#endif
+    fast_span<SAMPLING, COMBINE, BLEND>(left, y, x_begin, split);
+    fast_span<SAMPLING, COMBINE, BLEND>(right, y, split, x_end);
+}
+
 template <Sampling SAMPLING, Combine COMBINE, Blend_Mode BLEND>
 struct Kernel {
     static constexpr Rasteriser::Span_Function span = fast_span<SAMPLING, COMBINE, BLEND>;
+    static constexpr Rasteriser::Pair_Function pair = fast_pair<SAMPLING, COMBINE, BLEND>;
 };
 
 }
 
-Rasteriser::Span_Function sse2_span_kernel(Sampling sampling, Combine combine, Blend_Mode blend)
+Span_Kernels sse2_span_kernels(Sampling sampling, Combine combine, Blend_Mode blend)
 {
     return kernel_for<Kernel>(sampling, combine, blend);
 }

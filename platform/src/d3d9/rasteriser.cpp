@@ -16,15 +16,16 @@ constexpr int64_t SUBPIXEL_ONE = int64_t(1) << SUBPIXEL_BITS;
 // The guard band keeps screen coordinates within +-16384 pixels of the viewport.
 constexpr float GUARD_PIXELS = 16384.0f;
 
-int64_t floor_div(int64_t a, int64_t b)
+// The pixel row or column at or before / at or after a position in subpixels (>> rounds towards
+// minus infinity on signed values).
+int64_t floor_pixel(int64_t subpixels)
 {
-    int64_t q = a / b;
-    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+    return subpixels >> SUBPIXEL_BITS;
 }
 
-int64_t ceil_div(int64_t a, int64_t b)
+int64_t ceil_pixel(int64_t subpixels)
 {
-    return -floor_div(-a, b);
+    return -(-subpixels >> SUBPIXEL_BITS);
 }
 
 // floor(a / b) and its remainder for b > 0. A 64-bit integer division costs several times a double
@@ -110,6 +111,104 @@ struct Edge {
 
 }
 
+// A vertex on the target: its attributes, screen position and position in subpixels.
+struct Screen_Vertex {
+    const Clip_Vertex* clip;
+    Screen_Point p;
+    int64_t fx;
+    int64_t fy;
+};
+
+// A triangle set up for drawing, walked row by row from row_begin to row_last.
+struct Triangle_Walk {
+    Triangle_Setup setup;
+    Rasteriser::Span_Function kernel;
+    Rasteriser::Pair_Function pair;  // null unless the kernel is a fast one
+    int row_begin;
+    int row_last;
+    int64_t column_first;
+    int64_t column_last;
+    // The sloped edges: [0, left_count) bound each row's first column, [left_count, side_count) its last.
+    Edge sides[3];
+    int left_count;
+    int side_count;
+
+    // The columns [x_begin, x_end) of the next row, false when it has none.
+    bool next_span(int* x_begin, int* x_end)
+    {
+        int64_t lo = column_first;
+        int64_t hi = column_last;
+        for (int i = 0; i < left_count; ++i)
+            lo = std::max(lo, -sides[i].quotient);
+        for (int i = left_count; i < side_count; ++i)
+            hi = std::min(hi, sides[i].quotient);
+        for (int i = 0; i < side_count; ++i)
+            step(sides[i]);
+        *x_begin = static_cast<int>(lo);
+        *x_end = static_cast<int>(hi) + 1;
+        return lo <= hi;
+    }
+
+    void draw()
+    {
+        int x_begin, x_end;
+        for (int y = row_begin; y <= row_last; ++y)
+            if (next_span(&x_begin, &x_end))
+                kernel(setup, y, x_begin, x_end);
+    }
+
+private:
+    static void step(Edge& e)
+    {
+        e.quotient += e.step_quotient;
+        e.remainder += e.step_remainder;
+        const int64_t carry = -static_cast<int64_t>(e.remainder >= e.divisor);
+        e.remainder -= e.divisor & carry;
+        e.quotient -= carry;
+    }
+};
+
+namespace {
+
+bool to_screen_vertex(const Clip_Vertex& v, const Render_Target& target, Screen_Vertex* out)
+{
+    out->clip = &v;
+    out->p = to_screen(v, target);
+    if (!std::isfinite(out->p.x) || !std::isfinite(out->p.y))
+        return false;
+    out->fx = round_to_subpixel(out->p.x);
+    out->fy = round_to_subpixel(out->p.y);
+    return true;
+}
+
+// Draws a's rows and b's rows interleaved: a pixel sees the same operations in the same order as when
+// a is drawn before b, since on each row a's span is drawn first. Where the spans meet, they share no
+// pixel, and one call draws both, each pixel with its own triangle's values.
+void draw_pair(Triangle_Walk& a, Triangle_Walk& b)
+{
+
+    const int first = std::min(a.row_begin, b.row_begin);
+    const int last = std::max(a.row_last, b.row_last);
+    int a_begin, a_end, b_begin, b_end;
+    for (int y = first; y <= last; ++y) {
+        const bool in_a = y >= a.row_begin && y <= a.row_last && a.next_span(&a_begin, &a_end);
+        const bool in_b = y >= b.row_begin && y <= b.row_last && b.next_span(&b_begin, &b_end);
+        const bool pair = in_a && in_b && a.pair && a.pair == b.pair;
+        if (pair && a_end == b_begin) {
+            a.pair(a.setup, b.setup, y, a_begin, a_end, b_end);
+        } else if (pair && b_end == a_begin) {
+            a.pair(b.setup, a.setup, y, b_begin, b_end, a_end);
+        } else {
+            if (in_a)
+                a.kernel(a.setup, y, a_begin, a_end);
+            if (in_b)
+                b.kernel(b.setup, y, b_begin, b_end);
+        }
+    }
+}
+
+}
+
 void Rasteriser::begin(const Pipeline_State& state, const Render_Target& target)
 {
     state_ = &state;
@@ -119,6 +218,8 @@ void Rasteriser::begin(const Pipeline_State& state, const Render_Target& target)
     texture_pow2_ = state.textured && is_power_of_two(state.texture.width) && is_power_of_two(state.texture.height);
     fast_kernel_ = nullptr;
     fast_kernel_white_ = nullptr;
+    fast_pair_ = nullptr;
+    fast_pair_white_ = nullptr;
 
     Combine combine;
     bool depth_ok = target.depth && state.depth_test && state.depth_write && state.depth_func == Compare::less_equal;
@@ -133,10 +234,15 @@ void Rasteriser::begin(const Pipeline_State& state, const Render_Target& target)
                         : state.mag_filter == Filter::point ? Sampling::point
                                                             : Sampling::linear;
     Blend_Mode blend = state.dest_blend == Blend_Factor::one ? Blend_Mode::additive : Blend_Mode::alpha;
-    fast_kernel_ = fast_span_kernel(sampling, combine, blend);
+    const Span_Kernels kernels = fast_span_kernels(sampling, combine, blend);
+    fast_kernel_ = kernels.span;
+    fast_pair_ = kernels.pair;
     // Modulating by white changes nothing: (t * 255 + 127) / 255 == t.
-    if (combine == Combine::modulate)
-        fast_kernel_white_ = fast_span_kernel(sampling, Combine::texture, blend);
+    if (combine == Combine::modulate) {
+        const Span_Kernels white = fast_span_kernels(sampling, Combine::texture, blend);
+        fast_kernel_white_ = white.span;
+        fast_pair_white_ = white.pair;
+    }
 }
 
 void Rasteriser::triangle(const Clip_Vertex& a, const Clip_Vertex& b, const Clip_Vertex& c)
@@ -154,6 +260,32 @@ void Rasteriser::triangle(const Clip_Vertex& a, const Clip_Vertex& b, const Clip
         return;
     }
     clipped_triangle(a, b, c);
+}
+
+void Rasteriser::quad(const Clip_Vertex& a, const Clip_Vertex& b, const Clip_Vertex& c, const Clip_Vertex& d)
+{
+    const Clip_Vertex* corner[4] = {&a, &b, &c, &d};
+    Screen_Vertex s[4];
+    bool inside = fast_pair_ != nullptr;
+    for (int i = 0; i < 4 && inside; ++i)
+        inside = finite_position(*corner[i]) && outcode(*corner[i], guard_x_, guard_y_) == 0 &&
+                 to_screen_vertex(*corner[i], *target_, &s[i]);
+    if (!inside) {
+        triangle(a, b, c);
+        triangle(c, d, a);
+        return;
+    }
+    const Screen_Vertex* first[3] = {&s[0], &s[1], &s[2]};
+    const Screen_Vertex* second[3] = {&s[2], &s[3], &s[0]};
+    Triangle_Walk walk_a, walk_b;
+    const bool has_a = set_up(first, walk_a);
+    const bool has_b = set_up(second, walk_b);
+    if (has_a && has_b)
+        draw_pair(walk_a, walk_b);
+    else if (has_a)
+        walk_a.draw();
+    else if (has_b)
+        walk_b.draw();
 }
 
 void Rasteriser::clipped_triangle(const Clip_Vertex& a, const Clip_Vertex& b, const Clip_Vertex& c)
@@ -189,23 +321,29 @@ void Rasteriser::clipped_triangle(const Clip_Vertex& a, const Clip_Vertex& b, co
 
 void Rasteriser::screen_triangle(const Clip_Vertex* v[3])
 {
+    Screen_Vertex s[3];
+    for (int i = 0; i < 3; ++i)
+        if (!to_screen_vertex(*v[i], *target_, &s[i]))
+            return;
+    const Screen_Vertex* corner[3] = {&s[0], &s[1], &s[2]};
+    Triangle_Walk walk;
+    if (set_up(corner, walk))
+        walk.draw();
+}
+
+// Everything about the triangle that holds for all its rows; false when it draws nothing.
+bool Rasteriser::set_up(const Screen_Vertex* v[3], Triangle_Walk& walk) const
+{
     const Render_Target& target = *target_;
     const Pipeline_State& st = *state_;
-    Screen_Point p[3];
-    int64_t fx[3], fy[3];
-    for (int i = 0; i < 3; ++i) {
-        p[i] = to_screen(*v[i], target);
-        if (!std::isfinite(p[i].x) || !std::isfinite(p[i].y))
-            return;
-        fx[i] = round_to_subpixel(p[i].x);
-        fy[i] = round_to_subpixel(p[i].y);
-    }
+    const int64_t fx[3] = {v[0]->fx, v[1]->fx, v[2]->fx};
+    const int64_t fy[3] = {v[0]->fy, v[1]->fy, v[2]->fy};
     int64_t area = (fx[1] - fx[0]) * (fy[2] - fy[0]) - (fx[2] - fx[0]) * (fy[1] - fy[0]);
     if (area == 0)
-        return;
+        return false;
     // Positive area is clockwise on screen (y grows downwards).
     if ((area > 0 && st.cull == Cull::cw) || (area < 0 && st.cull == Cull::ccw))
-        return;
+        return false;
     int order[3] = {0, 1, 2};
     if (area < 0)
         std::swap(order[1], order[2]);
@@ -213,11 +351,11 @@ void Rasteriser::screen_triangle(const Clip_Vertex* v[3])
     int64_t min_y = std::min({fy[0], fy[1], fy[2]});
     int64_t max_y = std::max({fy[0], fy[1], fy[2]});
     int row_begin = static_cast<int>(
-        std::max<int64_t>(ceil_div(min_y, SUBPIXEL_ONE), std::max(target.viewport_y, target.first_row)));
+        std::max<int64_t>(ceil_pixel(min_y), std::max(target.viewport_y, target.first_row)));
     int row_last = static_cast<int>(std::min<int64_t>(
-        floor_div(max_y, SUBPIXEL_ONE), std::min(target.viewport_y + target.viewport_height - 1, target.last_row)));
+        floor_pixel(max_y), std::min(target.viewport_y + target.viewport_height - 1, target.last_row)));
     if (row_begin > row_last)
-        return;
+        return false;
 
     // Edge i runs from vertex order[i] to order[i + 1]; inside is E > 0, or E == 0 on a top or left edge.
     Edge edges[3];
@@ -236,7 +374,8 @@ void Rasteriser::screen_triangle(const Clip_Vertex* v[3])
     // it bounds the rows rather than each row's columns.
     int64_t skipped = 0;
     int64_t last_row = row_last - row_begin;
-    for (const Edge& e : edges) {
+    for (int i = 0; i < 3; ++i) {
+        const Edge& e = edges[i];
         if (e.dy != 0)
             continue;
         int64_t quotient, remainder;
@@ -245,24 +384,24 @@ void Rasteriser::screen_triangle(const Clip_Vertex* v[3])
             skipped = std::max(skipped, -quotient);
         } else {
             if (e.k < 0)
-                return;
+                return false;
             floor_div_mod(e.k, -e.dx * SUBPIXEL_ONE, &quotient, &remainder);
             last_row = std::min(last_row, quotient);
         }
     }
     if (skipped > last_row)
-        return;
-    row_last = row_begin + static_cast<int>(last_row);
-    row_begin += static_cast<int>(skipped);
+        return false;
+    walk.row_last = row_begin + static_cast<int>(last_row);
+    walk.row_begin = row_begin + static_cast<int>(skipped);
 
     // Vertical edges bound the columns of every row alike; only sloped edges step row by row.
-    int64_t column_first = target.viewport_x;
-    int64_t column_last = target.viewport_x + target.viewport_width - 1;
-    Edge* left[3];
-    Edge* right[3];
-    int left_count = 0;
+    walk.column_first = target.viewport_x;
+    walk.column_last = target.viewport_x + target.viewport_width - 1;
+    Edge right[3];
     int right_count = 0;
-    for (Edge& e : edges) {
+    walk.left_count = 0;
+    for (int i = 0; i < 3; ++i) {
+        Edge& e = edges[i];
         if (e.dy == 0)
             continue;
         e.k += skipped * e.dx * SUBPIXEL_ONE;
@@ -270,29 +409,32 @@ void Rasteriser::screen_triangle(const Clip_Vertex* v[3])
         floor_div_mod(e.k, e.divisor, &e.quotient, &e.remainder);
         if (e.dx == 0) {
             if (e.dy < 0)
-                column_first = std::max(column_first, -e.quotient);
+                walk.column_first = std::max(walk.column_first, -e.quotient);
             else
-                column_last = std::min(column_last, e.quotient);
+                walk.column_last = std::min(walk.column_last, e.quotient);
             continue;
         }
         floor_div_mod(e.dx * SUBPIXEL_ONE, e.divisor, &e.step_quotient, &e.step_remainder);
         if (e.dy < 0)
-            left[left_count++] = &e;
+            walk.sides[walk.left_count++] = e;
         else
-            right[right_count++] = &e;
+            right[right_count++] = e;
     }
+    walk.side_count = walk.left_count;
+    for (int i = 0; i < right_count; ++i)
+        walk.sides[walk.side_count++] = right[i];
 
-    Triangle_Setup t;
+    Triangle_Setup& t = walk.setup;
     t.state = state_;
     t.target = target_;
-    const Clip_Vertex& v0 = *v[order[0]];
+    const Clip_Vertex& v0 = *v[order[0]]->clip;
     t.origin_x = static_cast<double>(fx[order[0]]) / SUBPIXEL_ONE;
     t.origin_y = static_cast<double>(fy[order[0]]) / SUBPIXEL_ONE;
     float scale_s = st.textured ? static_cast<float>(st.texture.width) : 0.0f;
     float scale_t = st.textured ? static_cast<float>(st.texture.height) : 0.0f;
     float values[3][ATTRIBUTE_COUNT];
     for (int i = 0; i < 3; ++i) {
-        const Clip_Vertex& vi = *v[order[i]];
+        const Clip_Vertex& vi = *v[order[i]]->clip;
         // w is finite and positive here, so w / w is exactly 1.
         float q = vi.w == v0.w ? 1.0f : v0.w / vi.w;
         float* a = values[i];
@@ -303,10 +445,10 @@ void Rasteriser::screen_triangle(const Clip_Vertex* v[3])
         a[G] = vi.g * q;
         a[B] = vi.b * q;
         a[A] = vi.a * q;
-        a[Z] = p[order[i]].z;
+        a[Z] = v[order[i]]->p.z;
     }
-    const Clip_Vertex& v1 = *v[order[1]];
-    const Clip_Vertex& v2 = *v[order[2]];
+    const Clip_Vertex& v1 = *v[order[1]]->clip;
+    const Clip_Vertex& v2 = *v[order[2]]->clip;
     t.affine = values[1][Q] == 1.0f && values[2][Q] == 1.0f;
     t.flat = v0.r == v1.r && v0.r == v2.r && v0.g == v1.g && v0.g == v2.g && v0.b == v1.b && v0.b == v2.b &&
              v0.a == v1.a && v0.a == v2.a;
@@ -346,37 +488,18 @@ void Rasteriser::screen_triangle(const Clip_Vertex* v[3])
         t.filter = minified ? st.min_filter : st.mag_filter;
     }
 
-    Span_Function kernel = generic_span;
+    walk.kernel = generic_span;
+    walk.pair = nullptr;
     if (fast) {
         bool white = t.flat_rgba[0] == 255 && t.flat_rgba[1] == 255 && t.flat_rgba[2] == 255 && t.flat_rgba[3] == 255;
-        kernel = white && fast_kernel_white_ ? fast_kernel_white_ : fast_kernel_;
+        const bool use_white = white && fast_kernel_white_;
+        walk.kernel = use_white ? fast_kernel_white_ : fast_kernel_;
+        walk.pair = use_white ? fast_pair_white_ : fast_pair_;
 #if defined(__SSE2__)
-        t.lanes = span_lanes(t);
+        set_span_lanes(t);
 #endif
     }
-
-    auto step_edge = [](Edge& e) {
-        e.quotient += e.step_quotient;
-        e.remainder += e.step_remainder;
-        if (e.remainder >= e.divisor) {
-            e.remainder -= e.divisor;
-            ++e.quotient;
-        }
-    };
-    for (int y = row_begin; y <= row_last; ++y) {
-        int64_t lo = column_first;
-        int64_t hi = column_last;
-        for (int i = 0; i < left_count; ++i)
-            lo = std::max(lo, -left[i]->quotient);
-        for (int i = 0; i < right_count; ++i)
-            hi = std::min(hi, right[i]->quotient);
-        if (lo <= hi)
-            kernel(t, y, static_cast<int>(lo), static_cast<int>(hi) + 1);
-        for (int i = 0; i < left_count; ++i)
-            step_edge(*left[i]);
-        for (int i = 0; i < right_count; ++i)
-            step_edge(*right[i]);
-    }
+    return true;
 }
 
 }

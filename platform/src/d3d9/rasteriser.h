@@ -78,6 +78,8 @@ struct Pipeline_State {
 };
 
 struct Triangle_Setup;
+struct Screen_Vertex;
+struct Triangle_Walk;
 
 // Draws triangles and lines into a render target by the fixed-function rules of the device: D3D9
 // integer pixel centres, the top-left fill rule, perspective-correct attributes, screen-linear depth,
@@ -85,15 +87,21 @@ struct Triangle_Setup;
 class Rasteriser {
 public:
     using Span_Function = void (*)(const Triangle_Setup&, int y, int x_begin, int x_end);
+    // Two spans side by side on one row: `left` from x_begin to split, `right` from split to x_end.
+    using Pair_Function = void (*)(const Triangle_Setup& left, const Triangle_Setup& right, int y, int x_begin,
+                                   int split, int x_end);
 
     // Chooses the pixel kernels for the draw; the state and target must outlive the draw.
     void begin(const Pipeline_State& state, const Render_Target& target);
     void triangle(const Clip_Vertex& a, const Clip_Vertex& b, const Clip_Vertex& c);
+    // Triangles (a, b, c) and (c, d, a), with the pixels of triangle() twice.
+    void quad(const Clip_Vertex& a, const Clip_Vertex& b, const Clip_Vertex& c, const Clip_Vertex& d);
     void line(const Clip_Vertex& a, const Clip_Vertex& b);
 
 private:
     void clipped_triangle(const Clip_Vertex& a, const Clip_Vertex& b, const Clip_Vertex& c);
     void screen_triangle(const Clip_Vertex* v[3]);
+    bool set_up(const Screen_Vertex* v[3], Triangle_Walk& walk) const;
 
     const Pipeline_State* state_ = nullptr;
     const Render_Target* target_ = nullptr;
@@ -102,6 +110,8 @@ private:
     // Kernels for affine, flat-coloured triangles with the draw's states, or null: the generic kernel.
     Span_Function fast_kernel_ = nullptr;
     Span_Function fast_kernel_white_ = nullptr;
+    Pair_Function fast_pair_ = nullptr;
+    Pair_Function fast_pair_white_ = nullptr;
     bool texture_pow2_ = false;
 };
 

@@ -104,6 +104,16 @@ void Tile_Scheduler::triangle(const Clip_Vertex& a, const Clip_Vertex& b, const 
     record(v, 3);
 }
 
+void Tile_Scheduler::quad(const Clip_Vertex& a, const Clip_Vertex& b, const Clip_Vertex& c, const Clip_Vertex& d)
+{
+    if (threads_ == 1) {
+        immediate_.quad(a, b, c, d);
+        return;
+    }
+    const Clip_Vertex v[4] = {a, b, c, d};
+    record(v, 4);
+}
+
 void Tile_Scheduler::line(const Clip_Vertex& a, const Clip_Vertex& b)
 {
     if (threads_ == 1) {
@@ -126,7 +136,7 @@ void Tile_Scheduler::record(const Clip_Vertex* vertices, int count)
     }
     const auto index = static_cast<uint32_t>(primitives_.size());
     primitives_.push_back({static_cast<uint32_t>(states_.size() - 1), static_cast<uint32_t>(vertices_.size()),
-                           count == 2});
+                           static_cast<uint32_t>(count)});
     vertices_.insert(vertices_.end(), vertices, vertices + count);
     const Row_Range rows = rows_of(vertices, count, *target_);
     if (rows.first <= rows.last)
@@ -200,10 +210,12 @@ void Tile_Scheduler::draw_bands(uint32_t generation, Render_Target& band_target,
                 rasteriser.begin(states_[current].pipeline, band_target);
             }
             const Clip_Vertex* v = &vertices_[p.first_vertex];
-            if (p.line)
+            if (p.vertex_count == 2)
                 rasteriser.line(v[0], v[1]);
-            else
+            else if (p.vertex_count == 3)
                 rasteriser.triangle(v[0], v[1], v[2]);
+            else
+                rasteriser.quad(v[0], v[1], v[2], v[3]);
         }
         if (bands_left_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
             std::lock_guard<std::mutex> lock(mutex_);

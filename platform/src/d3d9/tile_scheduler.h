@@ -39,6 +39,8 @@ public:
     // The states of the primitives that follow; both must stay unchanged until the next begin.
     void begin(const Pipeline_State& state, const Render_Target& target);
     void triangle(const Clip_Vertex& a, const Clip_Vertex& b, const Clip_Vertex& c);
+    // Triangles (a, b, c) and (c, d, a).
+    void quad(const Clip_Vertex& a, const Clip_Vertex& b, const Clip_Vertex& c, const Clip_Vertex& d);
     void line(const Clip_Vertex& a, const Clip_Vertex& b);
 
     // Draws everything recorded; returns once the target holds it.
@@ -54,7 +56,7 @@ private:
     struct Primitive {
         uint32_t state;
         uint32_t first_vertex;
-        bool line;
+        uint32_t vertex_count;  // 2: a line, 3: a triangle, 4: a quad
     };
 
     void record(const Clip_Vertex* vertices, int count);
