@@ -825,7 +825,9 @@ HRESULT Device::draw(D3DPRIMITIVETYPE type, int base_vertex, UINT min_vertex, UI
     if (first_vertex < 0 || stride < vertex_size || vertex_count == 0 || stream_offset_ > length)
         return D3DERR_INVALIDCALL;
     uint64_t last = uint64_t(first_vertex) + vertex_count - 1;
-    if (last > (length - stream_offset_) / stride || stream_offset_ + last * stride + vertex_size > length)
+    uint64_t end = 0;
+    if (__builtin_mul_overflow(last, stride, &end) || __builtin_add_overflow(end, stream_offset_ + vertex_size, &end) ||
+        end > length)
         return D3DERR_INVALIDCALL;
     if (!resolve_pipeline())
         return D3DERR_INVALIDCALL;

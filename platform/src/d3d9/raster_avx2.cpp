@@ -297,66 +297,76 @@ void fast_span(const Triangle_Setup& t, int y, int x_begin, int x_end)
     fast_pixels<SAMPLING, COMBINE, BLEND>(t, y, x_begin, x, x_end);
 }
 
-// Two spans side by side in eight-pixel groups. A lane takes its own span's start value, step and
-// distance k from that span's first pixel, so it computes start + step * k as fast_span does.
+// One triangle's steps along a row, and what its rows start from.
+struct Side8 {
+    const Triangle_Setup* setup;
+    __m256 dz;
+    __m256 ds;
+    __m256 dt;
+};
+
+inline Side8 side8(const Triangle_Setup& t)
+{
+    const Span_Lanes& lanes = t.lanes;
+    return {&t, _mm256_broadcast_ps(&lanes.dz), _mm256_broadcast_ps(&lanes.ds), _mm256_broadcast_ps(&lanes.dt)};
+}
+
+// Two spans side by side in eight-pixel groups: `left` from x_begin to split, `right` from split to
+// x_end. A lane takes its own span's start value, step and distance k from that span's first pixel,
+// so it computes start + step * k as fast_span does.
 template <Sampling SAMPLING, Combine COMBINE, Blend_Mode BLEND>
-void fast_pair(const Triangle_Setup& left, const Triangle_Setup& right, int y, int x_begin, int split, int x_end)
+__attribute__((always_inline)) inline void fast_pair(const Row_Pixels& first_row, bool constant_t, const Side8& left,
+                                                     const Side8& right, int y, int x_begin, int split, int x_end)
 {
     if (x_end < 8) {
-        fast_span<SAMPLING, COMBINE, BLEND>(left, y, x_begin, split);
-        fast_span<SAMPLING, COMBINE, BLEND>(right, y, split, x_end);
+        fast_span<SAMPLING, COMBINE, BLEND>(*left.setup, y, x_begin, split);
+        fast_span<SAMPLING, COMBINE, BLEND>(*right.setup, y, split, x_end);
         return;
     }
-    const Span_Lanes& a = left.lanes;
-    const Span_Lanes& b = right.lanes;
-    const Row_Pixels row = row_pixels(left, y, a.texture.maybe_contiguous && b.texture.maybe_contiguous);
-    const __m128 start_a = start_values(left, y, x_begin);
-    const __m128 start_b = start_values(right, y, split);
-    const bool constant_t = a.constant_t && b.constant_t;
-    const __m256 dt_a = _mm256_broadcast_ps(&a.dt), dt_b = _mm256_broadcast_ps(&b.dt);
-    const __m256 t0_a = broadcast_lane<1>(start_a), t0_b = broadcast_lane<1>(start_b);
-    const __m256 t_first_a = _mm256_add_ps(t0_a, _mm256_mul_ps(dt_a, _mm256_setzero_ps()));
-    const __m256 t_first_b = _mm256_add_ps(t0_b, _mm256_mul_ps(dt_b, _mm256_setzero_ps()));
-    __m256i point_a = _mm256_setzero_si256(), point_b = point_a;
-    Linear_Rows linear_a = {point_a, point_a, point_a}, linear_b = linear_a;
-    bool one_row = false;
-    if constexpr (SAMPLING == Sampling::point) {
+    const size_t offset = static_cast<size_t>(y) * left.setup->target->width;
+    Row_Pixels row = first_row;
+    row.colour += offset;
+    row.depth += offset;
+    const __m128 start_l = start_values(*left.setup, y, x_begin);
+    const __m128 start_r = start_values(*right.setup, y, split);
+    const __m256 t0_l = broadcast_lane<1>(start_l), t0_r = broadcast_lane<1>(start_r);
+    // A constant t reads the rows of t0 + dt * 0 for every k, as fast_span does; bilinear rows are
+    // worked out once per side.
+    const __m256 first_l = _mm256_add_ps(t0_l, _mm256_mul_ps(left.dt, _mm256_setzero_ps()));
+    const __m256 first_r = _mm256_add_ps(t0_r, _mm256_mul_ps(right.dt, _mm256_setzero_ps()));
+    const __m256i zero = _mm256_setzero_si256();
+    Linear_Rows linear_l = {zero, zero, zero}, linear_r = linear_l;
+    bool same_rows = false;
+    if constexpr (SAMPLING == Sampling::linear) {
         if (constant_t) {
-            point_a = point_rows(row.tex, t_first_a);
-            point_b = point_rows(row.tex, t_first_b);
-        }
-    } else if constexpr (SAMPLING == Sampling::linear) {
-        if (constant_t) {
-            linear_a = linear_rows(row.tex, t_first_a);
-            linear_b = linear_rows(row.tex, t_first_b);
-            __m256i equal = _mm256_and_si256(_mm256_cmpeq_epi32(linear_a.row0, linear_b.row0),
-                                             _mm256_and_si256(_mm256_cmpeq_epi32(linear_a.row1, linear_b.row1),
-                                                              _mm256_cmpeq_epi32(linear_a.weights, linear_b.weights)));
-            one_row = _mm256_movemask_epi8(equal) == -1;
+            linear_l = linear_rows(first_row.tex, first_l);
+            linear_r = linear_rows(first_row.tex, first_r);
+            same_rows = _mm256_movemask_epi8(_mm256_cmpeq_epi32(linear_l.row0, linear_r.row0)) == -1;
         }
     }
-    const __m256i begin_a = _mm256_set1_epi32(x_begin), begin_b = _mm256_set1_epi32(split);
-    auto group = [&](int gx, __m256 pass_mask) {
-        const __m256i in_b = lanes_from(gx, split);
-        const __m256 b_lanes = _mm256_castsi256_ps(in_b);
+    auto group = [&](int gx, __m256 pass_mask) __attribute__((always_inline)) {
         const __m256i lane_x = _mm256_add_epi32(_mm256_set1_epi32(gx), lane_index());
-        const __m256 k = _mm256_cvtepi32_ps(_mm256_sub_epi32(lane_x, _mm256_blendv_epi8(begin_a, begin_b, in_b)));
-        auto pick = [&](__m256 on_a, __m256 on_b) { return _mm256_blendv_ps(on_a, on_b, b_lanes); };
-        const __m256 z = _mm256_add_ps(pick(broadcast_lane<2>(start_a), broadcast_lane<2>(start_b)),
-                                       _mm256_mul_ps(pick(_mm256_broadcast_ps(&a.dz), _mm256_broadcast_ps(&b.dz)), k));
-        draw_group<SAMPLING, COMBINE, BLEND>(row, gx, z, pass_mask, [&] {
-            __m256 s = _mm256_add_ps(pick(broadcast_lane<0>(start_a), broadcast_lane<0>(start_b)),
-                                     _mm256_mul_ps(pick(_mm256_broadcast_ps(&a.ds), _mm256_broadcast_ps(&b.ds)), k));
-            __m256 tt = _mm256_add_ps(pick(t0_a, t0_b), _mm256_mul_ps(pick(dt_a, dt_b), k));
+        const __m256i in_r = _mm256_cmpgt_epi32(lane_x, _mm256_set1_epi32(split - 1));
+        const __m256 r_lanes = _mm256_castsi256_ps(in_r);
+        auto pick = [&](__m256 on_l, __m256 on_r) { return _mm256_blendv_ps(on_l, on_r, r_lanes); };
+        auto pick_i = [&](__m256i on_l, __m256i on_r) { return _mm256_blendv_epi8(on_l, on_r, in_r); };
+        const __m256 k = _mm256_cvtepi32_ps(
+            _mm256_sub_epi32(lane_x, pick_i(_mm256_set1_epi32(x_begin), _mm256_set1_epi32(split))));
+        const __m256 z = _mm256_add_ps(pick(broadcast_lane<2>(start_l), broadcast_lane<2>(start_r)),
+                                       _mm256_mul_ps(pick(left.dz, right.dz), k));
+        draw_group<SAMPLING, COMBINE, BLEND>(row, gx, z, pass_mask, [&]() __attribute__((always_inline)) {
+            const __m256 s = _mm256_add_ps(pick(broadcast_lane<0>(start_l), broadcast_lane<0>(start_r)),
+                                           _mm256_mul_ps(pick(left.ds, right.ds), k));
+            auto t_at_k = [&] { return _mm256_add_ps(pick(t0_l, t0_r), _mm256_mul_ps(pick(left.dt, right.dt), k)); };
             if constexpr (SAMPLING == Sampling::point) {
-                return sample_point8(row.tex, s,
-                                     constant_t ? _mm256_blendv_epi8(point_a, point_b, in_b) : point_rows(row.tex, tt));
+                return sample_point8(row.tex, s, point_rows(row.tex, constant_t ? pick(first_l, first_r) : t_at_k()));
             } else {
                 if (!constant_t)
-                    return sample_linear8(row.tex, s, linear_rows(row.tex, tt), false);
-                const Linear_Rows rows = {_mm256_blendv_epi8(linear_a.row0, linear_b.row0, in_b),
-                                          _mm256_blendv_epi8(linear_a.row1, linear_b.row1, in_b),
-                                          _mm256_blendv_epi8(linear_a.weights, linear_b.weights, in_b)};
+                    return sample_linear8(row.tex, s, linear_rows(row.tex, t_at_k()), false);
+                // All eight lanes read the same texel rows unless they take both sides' different rows.
+                const bool one_row = same_rows || gx >= split || gx + 8 <= split;
+                const Linear_Rows rows = {pick_i(linear_l.row0, linear_r.row0), pick_i(linear_l.row1, linear_r.row1),
+                                          pick_i(linear_l.weights, linear_r.weights)};
                 return sample_linear8(row.tex, s, rows, one_row);
             }
         });
@@ -372,9 +382,25 @@ void fast_pair(const Triangle_Setup& left, const Triangle_Setup& right, int y, i
 }
 
 template <Sampling SAMPLING, Combine COMBINE, Blend_Mode BLEND>
+void fast_rows(Triangle_Walk& a, Triangle_Walk& b)
+{
+    const Row_Pixels first_row =
+        row_pixels(a.setup, 0, a.setup.lanes.texture.maybe_contiguous && b.setup.lanes.texture.maybe_contiguous);
+    const bool constant_t = a.setup.lanes.constant_t && b.setup.lanes.constant_t;
+    const Side8 side_a = side8(a.setup), side_b = side8(b.setup);
+    interleave_rows(
+        a, b, [&](int y, int x_begin, int x_end) { fast_span<SAMPLING, COMBINE, BLEND>(a.setup, y, x_begin, x_end); },
+        [&](int y, int x_begin, int x_end) { fast_span<SAMPLING, COMBINE, BLEND>(b.setup, y, x_begin, x_end); },
+        [&](bool a_left, int y, int x_begin, int split, int x_end) __attribute__((always_inline)) {
+            fast_pair<SAMPLING, COMBINE, BLEND>(first_row, constant_t, a_left ? side_a : side_b,
+                                                a_left ? side_b : side_a, y, x_begin, split, x_end);
+        });
+}
+
+template <Sampling SAMPLING, Combine COMBINE, Blend_Mode BLEND>
 struct Kernel {
     static constexpr Rasteriser::Span_Function span = fast_span<SAMPLING, COMBINE, BLEND>;
-    static constexpr Rasteriser::Pair_Function pair = fast_pair<SAMPLING, COMBINE, BLEND>;
+    static constexpr Rasteriser::Pair_Function pair = fast_rows<SAMPLING, COMBINE, BLEND>;
 };
 
 }

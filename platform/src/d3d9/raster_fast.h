@@ -3,6 +3,7 @@
 
 #include "d3d9/raster_pixel.h"
 #include "d3d9/raster_span.h"
+#include "d3d9/raster_walk.h"
 
 namespace kavo_platform::d3d9 {
 

@@ -315,14 +315,17 @@ void fast_span(const Triangle_Setup& t, int y, int x_begin, int x_end)
 // Two spans side by side in four-pixel groups. A lane takes its own span's start value, step and
 // distance k from that span's first pixel, so it computes start + step * k as fast_span does.
 template <Sampling SAMPLING, Combine COMBINE, Blend_Mode BLEND>
-void fast_pair(const Triangle_Setup& left, const Triangle_Setup& right, int y, int x_begin, int split, int x_end)
+__attribute__((always_inline)) inline void fast_pair(const Triangle_Setup& left, const Triangle_Setup& right, int y,
+                                                     int x_begin, int split, int x_end)
 {
 #if defined(__SSE2__)
     if (x_end >= 4) {
         const Span_Lanes& a = left.lanes;
         const Span_Lanes& b = right.lanes;
         const Row_Pixels row = row_pixels(left, y, a.texture.maybe_contiguous && b.texture.maybe_contiguous);
-        auto start = [y](const Triangle_Setup& t, int x, int index) { return _mm_set1_ps(start_value(t, index, x, y)); };
+        auto start = [y](const Triangle_Setup& t, int x, int index) {
+            return _mm_set1_ps(start_value(t, index, x, y));
+        };
         const __m128 z0_a = start(left, x_begin, Z), z0_b = start(right, split, Z);
         __m128 s0_a = _mm_setzero_ps(), s0_b = s0_a, t0_a = s0_a, t0_b = s0_a;
         if constexpr (SAMPLING != Sampling::none) {
@@ -368,9 +371,22 @@ void fast_pair(const Triangle_Setup& left, const Triangle_Setup& right, int y, i
 }
 
 template <Sampling SAMPLING, Combine COMBINE, Blend_Mode BLEND>
+void fast_rows(Triangle_Walk& a, Triangle_Walk& b)
+{
+    interleave_rows(
+        a, b, [&](int y, int x_begin, int x_end) { fast_span<SAMPLING, COMBINE, BLEND>(a.setup, y, x_begin, x_end); },
+        [&](int y, int x_begin, int x_end) { fast_span<SAMPLING, COMBINE, BLEND>(b.setup, y, x_begin, x_end); },
+        [&](bool a_left, int y, int x_begin, int split, int x_end) {
+            const Triangle_Setup& left = a_left ? a.setup : b.setup;
+            const Triangle_Setup& right = a_left ? b.setup : a.setup;
+            fast_pair<SAMPLING, COMBINE, BLEND>(left, right, y, x_begin, split, x_end);
+        });
+}
+
+template <Sampling SAMPLING, Combine COMBINE, Blend_Mode BLEND>
 struct Kernel {
     static constexpr Rasteriser::Span_Function span = fast_span<SAMPLING, COMBINE, BLEND>;
-    static constexpr Rasteriser::Pair_Function pair = fast_pair<SAMPLING, COMBINE, BLEND>;
+    static constexpr Rasteriser::Pair_Function pair = fast_rows<SAMPLING, COMBINE, BLEND>;
 };
 
 }

@@ -3,6 +3,7 @@
 #include "d3d9/raster_clip.h"
 #include "d3d9/raster_pixel.h"
 #include "d3d9/raster_span.h"
+#include "d3d9/raster_walk.h"
 
 #include <algorithm>
 #include <cmath>
@@ -97,18 +98,6 @@ inline int64_t round_to_subpixel(float coordinate)
 #endif
 }
 
-struct Edge {
-    int64_t dx;
-    int64_t dy;
-    // Row-by-row floor((K + j * step) / divisor) without a division per row.
-    int64_t quotient;
-    int64_t remainder;
-    int64_t step_quotient;
-    int64_t step_remainder;
-    int64_t divisor;
-    int64_t k;  // the edge value at the first row's pixel 0
-};
-
 }
 
 // A vertex on the target: its attributes, screen position and position in subpixels.
@@ -117,55 +106,6 @@ struct Screen_Vertex {
     Screen_Point p;
     int64_t fx;
     int64_t fy;
-};
-
-// A triangle set up for drawing, walked row by row from row_begin to row_last.
-struct Triangle_Walk {
-    Triangle_Setup setup;
-    Rasteriser::Span_Function kernel;
-    Rasteriser::Pair_Function pair;  // null unless the kernel is a fast one
-    int row_begin;
-    int row_last;
-    int64_t column_first;
-    int64_t column_last;
-    // The sloped edges: [0, left_count) bound each row's first column, [left_count, side_count) its last.
-    Edge sides[3];
-    int left_count;
-    int side_count;
-
-    // The columns [x_begin, x_end) of the next row, false when it has none.
-    bool next_span(int* x_begin, int* x_end)
-    {
-        int64_t lo = column_first;
-        int64_t hi = column_last;
-        for (int i = 0; i < left_count; ++i)
-            lo = std::max(lo, -sides[i].quotient);
-        for (int i = left_count; i < side_count; ++i)
-            hi = std::min(hi, sides[i].quotient);
-        for (int i = 0; i < side_count; ++i)
-            step(sides[i]);
-        *x_begin = static_cast<int>(lo);
-        *x_end = static_cast<int>(hi) + 1;
-        return lo <= hi;
-    }
-
-    void draw()
-    {
-        int x_begin, x_end;
-        for (int y = row_begin; y <= row_last; ++y)
-            if (next_span(&x_begin, &x_end))
-                kernel(setup, y, x_begin, x_end);
-    }
-
-private:
-    static void step(Edge& e)
-    {
-        e.quotient += e.step_quotient;
-        e.remainder += e.step_remainder;
-        const int64_t carry = -static_cast<int64_t>(e.remainder >= e.divisor);
-        e.remainder -= e.divisor & carry;
-        e.quotient -= carry;
-    }
 };
 
 namespace {
@@ -181,30 +121,15 @@ bool to_screen_vertex(const Clip_Vertex& v, const Render_Target& target, Screen_
     return true;
 }
 
-// Draws a's rows and b's rows interleaved: a pixel sees the same operations in the same order as when
-// a is drawn before b, since on each row a's span is drawn first. Where the spans meet, they share no
-// pixel, and one call draws both, each pixel with its own triangle's values.
 void draw_pair(Triangle_Walk& a, Triangle_Walk& b)
 {
-
-    const int first = std::min(a.row_begin, b.row_begin);
-    const int last = std::max(a.row_last, b.row_last);
-    int a_begin, a_end, b_begin, b_end;
-    for (int y = first; y <= last; ++y) {
-        const bool in_a = y >= a.row_begin && y <= a.row_last && a.next_span(&a_begin, &a_end);
-        const bool in_b = y >= b.row_begin && y <= b.row_last && b.next_span(&b_begin, &b_end);
-        const bool pair = in_a && in_b && a.pair && a.pair == b.pair;
-        if (pair && a_end == b_begin) {
-            a.pair(a.setup, b.setup, y, a_begin, a_end, b_end);
-        } else if (pair && b_end == a_begin) {
-            a.pair(b.setup, a.setup, y, b_begin, b_end, a_end);
-        } else {
-            if (in_a)
-                a.kernel(a.setup, y, a_begin, a_end);
-            if (in_b)
-                b.kernel(b.setup, y, b_begin, b_end);
-        }
+    if (a.pair && a.pair == b.pair) {
+        a.pair(a, b);
+        return;
     }
+    interleave_rows(
+        a, b, [&](int y, int x_begin, int x_end) { a.kernel(a.setup, y, x_begin, x_end); },
+        [&](int y, int x_begin, int x_end) { b.kernel(b.setup, y, x_begin, x_end); }, nullptr);
 }
 
 }
@@ -283,9 +208,9 @@ void Rasteriser::quad(const Clip_Vertex& a, const Clip_Vertex& b, const Clip_Ver
     if (has_a && has_b)
         draw_pair(walk_a, walk_b);
     else if (has_a)
-        walk_a.draw();
+        draw(walk_a);
     else if (has_b)
-        walk_b.draw();
+        draw(walk_b);
 }
 
 void Rasteriser::clipped_triangle(const Clip_Vertex& a, const Clip_Vertex& b, const Clip_Vertex& c)
@@ -328,7 +253,7 @@ void Rasteriser::screen_triangle(const Clip_Vertex* v[3])
     const Screen_Vertex* corner[3] = {&s[0], &s[1], &s[2]};
     Triangle_Walk walk;
     if (set_up(corner, walk))
-        walk.draw();
+        draw(walk);
 }
 
 // Everything about the triangle that holds for all its rows; false when it draws nothing.
@@ -391,15 +316,15 @@ bool Rasteriser::set_up(const Screen_Vertex* v[3], Triangle_Walk& walk) const
     }
     if (skipped > last_row)
         return false;
-    walk.row_last = row_begin + static_cast<int>(last_row);
-    walk.row_begin = row_begin + static_cast<int>(skipped);
+    walk.rows.row_last = row_begin + static_cast<int>(last_row);
+    walk.rows.row_begin = row_begin + static_cast<int>(skipped);
 
     // Vertical edges bound the columns of every row alike; only sloped edges step row by row.
-    walk.column_first = target.viewport_x;
-    walk.column_last = target.viewport_x + target.viewport_width - 1;
+    walk.rows.column_first = target.viewport_x;
+    walk.rows.column_last = target.viewport_x + target.viewport_width - 1;
     Edge right[3];
     int right_count = 0;
-    walk.left_count = 0;
+    walk.rows.left_count = 0;
     for (int i = 0; i < 3; ++i) {
         Edge& e = edges[i];
         if (e.dy == 0)
@@ -409,20 +334,20 @@ bool Rasteriser::set_up(const Screen_Vertex* v[3], Triangle_Walk& walk) const
         floor_div_mod(e.k, e.divisor, &e.quotient, &e.remainder);
         if (e.dx == 0) {
             if (e.dy < 0)
-                walk.column_first = std::max(walk.column_first, -e.quotient);
+                walk.rows.column_first = std::max(walk.rows.column_first, -e.quotient);
             else
-                walk.column_last = std::min(walk.column_last, e.quotient);
+                walk.rows.column_last = std::min(walk.rows.column_last, e.quotient);
             continue;
         }
         floor_div_mod(e.dx * SUBPIXEL_ONE, e.divisor, &e.step_quotient, &e.step_remainder);
         if (e.dy < 0)
-            walk.sides[walk.left_count++] = e;
+            walk.rows.sides[walk.rows.left_count++] = e;
         else
             right[right_count++] = e;
     }
-    walk.side_count = walk.left_count;
+    walk.rows.side_count = walk.rows.left_count;
     for (int i = 0; i < right_count; ++i)
-        walk.sides[walk.side_count++] = right[i];
+        walk.rows.sides[walk.rows.side_count++] = right[i];
 
     Triangle_Setup& t = walk.setup;
     t.state = state_;
@@ -441,10 +366,6 @@ bool Rasteriser::set_up(const Screen_Vertex* v[3], Triangle_Walk& walk) const
         a[Q] = q;
         a[S] = vi.u * scale_s * q;
         a[T] = vi.v * scale_t * q;
-        a[R] = vi.r * q;
-        a[G] = vi.g * q;
-        a[B] = vi.b * q;
-        a[A] = vi.a * q;
         a[Z] = v[order[i]]->p.z;
     }
     const Clip_Vertex& v1 = *v[order[1]]->clip;
@@ -473,6 +394,14 @@ bool Rasteriser::set_up(const Screen_Vertex* v[3], Triangle_Walk& walk) const
         gradient(T);
         gradient(Z);
     } else {
+        for (int i = 0; i < 3; ++i) {
+            const Clip_Vertex& vi = *v[order[i]]->clip;
+            float* a = values[i];
+            a[R] = vi.r * a[Q];
+            a[G] = vi.g * a[Q];
+            a[B] = vi.b * a[Q];
+            a[A] = vi.a * a[Q];
+        }
         for (int i = 0; i < ATTRIBUTE_COUNT; ++i)
             gradient(i);
     }

@@ -87,9 +87,8 @@ struct Triangle_Walk;
 class Rasteriser {
 public:
     using Span_Function = void (*)(const Triangle_Setup&, int y, int x_begin, int x_end);
-    // Two spans side by side on one row: `left` from x_begin to split, `right` from split to x_end.
-    using Pair_Function = void (*)(const Triangle_Setup& left, const Triangle_Setup& right, int y, int x_begin,
-                                   int split, int x_end);
+    // Draws two triangles' rows interleaved, as interleave_rows does.
+    using Pair_Function = void (*)(Triangle_Walk& a, Triangle_Walk& b);
 
     // Chooses the pixel kernels for the draw; the state and target must outlive the draw.
     void begin(const Pipeline_State& state, const Render_Target& target);
