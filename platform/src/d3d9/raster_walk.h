@@ -29,10 +29,12 @@ struct Row_Walk {
     int row_last;
     int64_t column_first;
     int64_t column_last;
-    // The sloped edges: [0, left_count) bound each row's first column, [left_count, side_count) its last.
-    Edge sides[3];
+    // The sloped edges bounding each row's first and last column; edge heights sum to zero, so a side
+    // has at most two.
+    Edge left[2];
+    Edge right[2];
     int left_count;
-    int side_count;
+    int right_count;
 };
 
 // A triangle set up for drawing.
@@ -60,12 +62,14 @@ __attribute__((always_inline)) inline bool next_span(Row_Walk& w, int* x_begin, 
 {
     int64_t lo = w.column_first;
     int64_t hi = w.column_last;
-    for (int i = 0; i < w.left_count; ++i)
-        lo = std::max(lo, -w.sides[i].quotient);
-    for (int i = w.left_count; i < w.side_count; ++i)
-        hi = std::min(hi, w.sides[i].quotient);
-    for (int i = 0; i < w.side_count; ++i)
-        step(w.sides[i]);
+    for (int i = 0; i < w.left_count; ++i) {
+        lo = std::max(lo, -w.left[i].quotient);
+        step(w.left[i]);
+    }
+    for (int i = 0; i < w.right_count; ++i) {
+        hi = std::min(hi, w.right[i].quotient);
+        step(w.right[i]);
+    }
     *x_begin = static_cast<int>(lo);
     *x_end = static_cast<int>(hi) + 1;
     return lo <= hi;

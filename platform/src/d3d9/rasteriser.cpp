@@ -316,15 +316,15 @@ bool Rasteriser::set_up(const Screen_Vertex* v[3], Triangle_Walk& walk) const
     }
     if (skipped > last_row)
         return false;
-    walk.rows.row_last = row_begin + static_cast<int>(last_row);
-    walk.rows.row_begin = row_begin + static_cast<int>(skipped);
+    Row_Walk& rows = walk.rows;
+    rows.row_last = row_begin + static_cast<int>(last_row);
+    rows.row_begin = row_begin + static_cast<int>(skipped);
 
     // Vertical edges bound the columns of every row alike; only sloped edges step row by row.
-    walk.rows.column_first = target.viewport_x;
-    walk.rows.column_last = target.viewport_x + target.viewport_width - 1;
-    Edge right[3];
-    int right_count = 0;
-    walk.rows.left_count = 0;
+    rows.column_first = target.viewport_x;
+    rows.column_last = target.viewport_x + target.viewport_width - 1;
+    rows.left_count = 0;
+    rows.right_count = 0;
     for (int i = 0; i < 3; ++i) {
         Edge& e = edges[i];
         if (e.dy == 0)
@@ -334,20 +334,17 @@ bool Rasteriser::set_up(const Screen_Vertex* v[3], Triangle_Walk& walk) const
         floor_div_mod(e.k, e.divisor, &e.quotient, &e.remainder);
         if (e.dx == 0) {
             if (e.dy < 0)
-                walk.rows.column_first = std::max(walk.rows.column_first, -e.quotient);
+                rows.column_first = std::max(rows.column_first, -e.quotient);
             else
-                walk.rows.column_last = std::min(walk.rows.column_last, e.quotient);
+                rows.column_last = std::min(rows.column_last, e.quotient);
             continue;
         }
         floor_div_mod(e.dx * SUBPIXEL_ONE, e.divisor, &e.step_quotient, &e.step_remainder);
         if (e.dy < 0)
-            walk.rows.sides[walk.rows.left_count++] = e;
+            rows.left[rows.left_count++] = e;
         else
-            right[right_count++] = e;
+            rows.right[rows.right_count++] = e;
     }
-    walk.rows.side_count = walk.rows.left_count;
-    for (int i = 0; i < right_count; ++i)
-        walk.rows.sides[walk.rows.side_count++] = right[i];
 
     Triangle_Setup& t = walk.setup;
     t.state = state_;
