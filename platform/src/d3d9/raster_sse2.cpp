@@ -14,6 +14,17 @@ inline __m128i floor_to_int(__m128 f)
     return _mm_add_epi32(i, _mm_castps_si128(_mm_cmplt_ps(f, _mm_cvtepi32_ps(i))));
 }
 
+// Lanes set in the mask from if_set, the others from if_clear.
+inline __m128 select(__m128 mask, __m128 if_clear, __m128 if_set)
+{
+    return _mm_or_ps(_mm_and_ps(mask, if_set), _mm_andnot_ps(mask, if_clear));
+}
+
+inline __m128i select(__m128i mask, __m128i if_clear, __m128i if_set)
+{
+    return _mm_or_si128(_mm_and_si128(mask, if_set), _mm_andnot_si128(mask, if_clear));
+}
+
 // round(x / 255) on 16-bit lanes holding products of two bytes: with y = x + 128,
 // (y * 257) >> 16 equals div255's (y + (y >> 8)) >> 8 for every y up to 255 * 255 + 128.
 inline __m128i div255_epu16(__m128i x)
@@ -38,7 +49,7 @@ inline __m128i combine_epu16(__m128i texel, __m128i diffuse)
         const __m128i alpha_lanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
         __m128i modulated = div255_epu16(_mm_mullo_epi16(texel, diffuse));
         __m128i added = _mm_min_epi16(_mm_add_epi16(texel, diffuse), _mm_set1_epi16(255));
-        return _mm_or_si128(_mm_and_si128(alpha_lanes, modulated), _mm_andnot_si128(alpha_lanes, added));
+        return select(alpha_lanes, added, modulated);
     } else
         return diffuse;
 }
@@ -207,16 +218,6 @@ inline Row_Pixels row_pixels(const Triangle_Setup& t, int y, bool maybe_contiguo
     Row_Pixels pixels = {target.colour + row, target.depth + row, t.lanes.texture, &t.lanes};
     pixels.tex.maybe_contiguous = maybe_contiguous;
     return pixels;
-}
-
-inline __m128 select(__m128 mask, __m128 if_clear, __m128 if_set)
-{
-    return _mm_or_ps(_mm_and_ps(mask, if_set), _mm_andnot_ps(mask, if_clear));
-}
-
-inline __m128i select(__m128i mask, __m128i if_clear, __m128i if_set)
-{
-    return _mm_or_si128(_mm_and_si128(mask, if_set), _mm_andnot_si128(mask, if_clear));
 }
 
 // The lanes of the group at gx at or after x.
