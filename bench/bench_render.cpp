@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "rendermodules/kavorendersystemd3d9.h"
+#include "support/image_files.h"
 
 namespace {
 
@@ -61,35 +62,6 @@ std::vector<uint32_t> sprite_texels(int n)
             texels[size_t(y) * n + x] = a << 24 | uint32_t(x * 255 / n) << 16 | uint32_t(y * 255 / n) << 8 | 0x80;
         }
     return texels;
-}
-
-void put_le(std::string& out, size_t at, uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out[at + i] = char(value >> (8 * i));
-}
-
-// A top-down 32-bit BMP with an alpha mask (56-byte header, BI_BITFIELDS).
-std::string bmp_file(int n, const std::vector<uint32_t>& texels)
-{
-    const size_t header = 14 + 56;
-    std::string file(header + texels.size() * 4, '\0');
-    file[0] = 'B';
-    file[1] = 'M';
-    put_le(file, 2, uint32_t(file.size()), 4);
-    put_le(file, 10, header, 4);
-    put_le(file, 14, 56, 4);
-    put_le(file, 18, uint32_t(n), 4);
-    put_le(file, 22, uint32_t(-n), 4);
-    put_le(file, 26, 1, 2);
-    put_le(file, 28, 32, 2);
-    put_le(file, 30, 3, 4);
-    const uint32_t masks[4] = {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u};
-    for (int i = 0; i < 4; ++i)
-        put_le(file, 54 + 4 * i, masks[i], 4);
-    for (size_t i = 0; i < texels.size(); ++i)
-        put_le(file, header + 4 * i, texels[i], 4);
-    return file;
 }
 
 // Quads of `size` pixels at pseudo-random places (inset by `margin` when rotated), each turned by its
@@ -137,7 +109,7 @@ public:
     kavo::Render_Texture* texture(int n, const std::vector<uint32_t>& texels)
     {
         kavo::Render_Texture* t = render_->create_texture();
-        const std::string file = bmp_file(n, texels);
+        const std::vector<unsigned char> file = kavo_test::argb_bmp_file(n, n, texels);
         t->load_from_memory(file.data(), unsigned(file.size()));
         return t;
     }
