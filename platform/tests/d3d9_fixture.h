@@ -206,11 +206,23 @@ protected:
 
     HRESULT draw_vertices(const Vertex (&quad)[4])
     {
+        write_vertices(quad, sizeof quad);
+        return device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2);
+    }
+
+    HRESULT draw_line(const Vertex& from, const Vertex& to)
+    {
+        const Vertex line[2] = {from, to};
+        write_vertices(line, sizeof line);
+        return device->DrawPrimitive(D3DPT_LINELIST, 0, 1);
+    }
+
+    void write_vertices(const void* vertices, size_t bytes)
+    {
         void* p = nullptr;
         vertex_buffer->Lock(0, 0, &p, 0);
-        std::memcpy(p, quad, sizeof quad);
+        std::memcpy(p, vertices, bytes);
         vertex_buffer->Unlock();
-        return device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2);
     }
 
     // A managed texture filled by fill(x, y) -> ARGB.

@@ -24,12 +24,7 @@ TEST_F(D3d9_Test, SteadyStateFrameAllocatesNothing)
                 draw_quad(float(i * 7 % 700), float(i * 13 % 500), float(i * 7 % 700 + 64),
                           float(i * 13 % 500 + 64), 0xFFFFFFFFu - i);
             }
-            void* p = nullptr;
-            vertex_buffer->Lock(0, 0, &p, 0);
-            const Vertex line[2] = {{10, 10, 0, 0xFFFFFFFFu, 0, 0}, {700, 400, 0, 0xFFFFFFFFu, 0, 0}};
-            std::memcpy(p, line, sizeof line);
-            vertex_buffer->Unlock();
-            device->DrawPrimitive(D3DPT_LINELIST, 0, 1);
+            draw_line({10, 10, 0, 0xFFFFFFFFu, 0, 0}, {700, 400, 0, 0xFFFFFFFFu, 0, 0});
             device->EndScene();
             device->Present(nullptr, nullptr, nullptr, nullptr);
         };

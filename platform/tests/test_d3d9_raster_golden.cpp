@@ -55,12 +55,7 @@ TEST_F(Raster_Golden, MixedFrameIsUnchanged)
                 ++n;
             }
     device->SetTexture(0, nullptr);
-    void* p = nullptr;
-    vertex_buffer->Lock(0, 0, &p, 0);
-    const Vertex lines[2] = {{10.5f, 590.0f, 0, 0xFFFF8000u, 0, 0}, {790.0f, 7.3f, 0, 0x80FFFFFFu, 0, 0}};
-    std::memcpy(p, lines, sizeof lines);
-    vertex_buffer->Unlock();
-    ASSERT_EQ(device->DrawPrimitive(D3DPT_LINELIST, 0, 1), D3D_OK);
+    ASSERT_EQ(draw_line({10.5f, 590.0f, 0, 0xFFFF8000u, 0, 0}, {790.0f, 7.3f, 0, 0x80FFFFFFu, 0, 0}), D3D_OK);
     device->EndScene();
     EXPECT_EQ(rgb_hash(frame()), 580487005579288484ull);
     argb->Release();

@@ -128,12 +128,7 @@ TEST_F(Rasteriser_Test, NoTextureGivesDiffuseInEveryMode)
         begin(0x00000000);
         set_blend(mode);
         draw_quad(10, 10, 50, 50, 0xFF336699u);
-        void* p = nullptr;
-        vertex_buffer->Lock(0, 0, &p, 0);
-        const Vertex line[2] = {{100, 300, 0, 0xFFFF8000u, 0, 0}, {700, 300, 0, 0xFFFF8000u, 0, 0}};
-        std::memcpy(p, line, sizeof line);
-        vertex_buffer->Unlock();
-        ASSERT_EQ(device->DrawPrimitive(D3DPT_LINELIST, 0, 1), D3D_OK);
+        ASSERT_EQ(draw_line({100, 300, 0, 0xFFFF8000u, 0, 0}, {700, 300, 0, 0xFFFF8000u, 0, 0}), D3D_OK);
         device->EndScene();
         test::Frame f = frame();
         EXPECT_EQ(f.at(30, 30), 0xFF336699u);

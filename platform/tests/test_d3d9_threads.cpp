@@ -57,12 +57,7 @@ protected:
 
     HRESULT draw_line(float x0, float y0, float x1, float y1, uint32_t colour)
     {
-        void* p = nullptr;
-        vertex_buffer->Lock(0, 0, &p, 0);
-        const Vertex line[2] = {{x0, y0, 0, colour, 0, 0}, {x1, y1, 0, colour, 0, 0}};
-        std::memcpy(p, line, sizeof line);
-        vertex_buffer->Unlock();
-        return device->DrawPrimitive(D3DPT_LINELIST, 0, 1);
+        return D3d9_Test::draw_line({x0, y0, 0, colour, 0, 0}, {x1, y1, 0, colour, 0, 0});
     }
 
     // Sprites of every blend mode, filter and texture kind, overlapping and crossing many rows; turned and
