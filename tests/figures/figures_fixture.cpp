@@ -4,8 +4,9 @@
 #include <kavo/kavofiguremanager.h>
 #include <kavo/kavoimagesetmanager.h>
 #include <kavo/kavoresourcegroupmanager.h>
-#include <kavo/kavowindoweventutilities.h>
 #include <kavo_platform/testing.h>
+
+#include "support/root_fixture.h"
 
 namespace kavo_test {
 
@@ -25,9 +26,7 @@ void Figures_Fixture::TearDown()
         kavo::Figure_Manager::singleton()->destroy_all_resource();
         kavo::Imageset_Manager::singleton()->destroy_all_resource();
     }
-    delete root;
-    kavo::Window_Event_Utilities::event_listeners_.clear();
-    kavo_platform::test::reset_all();
+    delete_root(root);
 }
 
 void Figures_Fixture::initialise_group() const

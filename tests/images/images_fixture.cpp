@@ -6,10 +6,10 @@
 #include <kavo/kavofontmanager.h>
 #include <kavo/kavoimagesetmanager.h>
 #include <kavo/kavoresourcegroupmanager.h>
-#include <kavo/kavowindoweventutilities.h>
 #include <kavo_platform/testing.h>
 
 #include "support/error_text.h"
+#include "support/root_fixture.h"
 
 namespace kavo_test {
 
@@ -56,9 +56,7 @@ void Images_Fixture::TearDown()
         kavo::Font_Manager::singleton()->destroy_all_resource();
         kavo::Imageset_Manager::singleton()->destroy_all_resource();
     }
-    delete root;
-    kavo::Window_Event_Utilities::event_listeners_.clear();
-    kavo_platform::test::reset_all();
+    delete_root(root);
 }
 
 void Images_Fixture::declare_group() const

@@ -7,6 +7,8 @@
 #include <kavo/kavoxmlparser.h>
 #include <kavo_platform/testing.h>
 
+#include "support/root_fixture.h"
+
 namespace kavo_test {
 
 void Resources_Fixture::SetUp()
@@ -21,8 +23,7 @@ void Resources_Fixture::SetUp()
 
 void Resources_Fixture::TearDown()
 {
-    delete root;
-    kavo_platform::test::reset_all();
+    delete_root(root);
 }
 
 void Resources_Fixture::make_directory(const std::string& name) const

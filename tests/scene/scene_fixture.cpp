@@ -4,11 +4,11 @@
 #include <kavo/kavoimageset.h>
 #include <kavo/kavoimagesetmanager.h>
 #include <kavo/kavoresourcegroupmanager.h>
-#include <kavo/kavowindoweventutilities.h>
 #include <kavo_platform/testing.h>
 #include <kavo_platform/testing_d3d.h>
 
 #include "support/image_files.h"
+#include "support/root_fixture.h"
 
 namespace kavo_test {
 
@@ -32,9 +32,7 @@ void Scene_Fixture::TearDown()
         kavo::Font_Manager::singleton()->destroy_all_resource();
         kavo::Imageset_Manager::singleton()->destroy_all_resource();
     }
-    delete root;
-    kavo::Window_Event_Utilities::event_listeners_.clear();
-    kavo_platform::test::reset_all();
+    delete_root(root);
 }
 
 void Scene_Fixture::open(int width, int height)

@@ -14,12 +14,18 @@ void Root_Fixture::SetUp()
     root->set_render_system(render);
 }
 
-void Root_Fixture::TearDown()
+void delete_root(kavo::Root*& root)
 {
     delete root;
+    root = nullptr;
     kavo::Window_Event_Utilities::event_listeners_.clear();
     kavo::Window_Event_Utilities::drag_caption_delta_ = kavo::Point();
     kavo_platform::test::reset_all();
+}
+
+void Root_Fixture::TearDown()
+{
+    delete_root(root);
 }
 
 Test_Render_Window* Root_Fixture::open_window()

@@ -10,6 +10,10 @@
 
 namespace kavo_test {
 
+// Deletes a test's root and resets what outlives it: the window event listeners, the caption drag and
+// the platform's state.
+void delete_root(kavo::Root*& root);
+
 // A root object on the headless platform with a manual clock and a recording render system.
 class Root_Fixture : public ::testing::Test {
 protected:
