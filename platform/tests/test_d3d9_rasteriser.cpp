@@ -226,6 +226,35 @@ TEST_F(Rasteriser_Test, TopLeftFillRuleOnPixelCentres)
     EXPECT_EQ(wrong, 0);
 }
 
+// Rectangle edges between and on pixel centres, after rounding to 1/256 pixel: a centre is drawn when
+// left <= x < right and top <= y < bottom.
+TEST_F(Rasteriser_Test, RectangleEdgesOffPixelCentres)
+{
+    struct Rect {
+        float left, top, right, bottom;
+    };
+    const Rect rects[] = {{100.25f, 50.5f, 108.75f, 58.25f},   {99.999f, 49.999f, 108.001f, 58.001f},
+                          {100.002f, 50.002f, 107.998f, 57.998f}, {100.5f, 50.5f, 100.75f, 60.0f},
+                          {100.0f, 50.5f, 110.0f, 50.75f},        {99.5f, 49.5f, 100.5f, 50.5f}};
+    identity_transforms();
+    for (const Rect& r : rects) {
+        begin(0x00000000);
+        draw_quad(ndc_x(r.left), ndc_y(r.top), ndc_x(r.right), ndc_y(r.bottom), 0x80FFFFFFu);
+        device->EndScene();
+        test::Frame f = frame();
+        auto subpixels = [](float v) { return std::nearbyint(v * 256.0f); };
+        int wrong = 0;
+        for (int y = 40; y < 70; ++y)
+            for (int x = 90; x < 120; ++x) {
+                const float cx = float(x) * 256.0f, cy = float(y) * 256.0f;
+                bool inside = cx >= subpixels(r.left) && cx < subpixels(r.right) && cy >= subpixels(r.top) &&
+                              cy < subpixels(r.bottom);
+                wrong += f.at(x, y) != (inside ? 0xFF808080u : 0xFF000000u);
+            }
+        EXPECT_EQ(wrong, 0) << r.left << ", " << r.top << " - " << r.right << ", " << r.bottom;
+    }
+}
+
 // The specialised pixel loops and the generic one must agree bit for bit. ZFUNC ALWAYS (over a
 // cleared depth buffer, the same outcome as LESSEQUAL) forces the generic loop.
 TEST_F(Rasteriser_Test, FastAndGenericPathsAgree)

@@ -283,68 +283,46 @@ bool Rasteriser::set_up(const Screen_Vertex* v[3], Triangle_Walk& walk) const
         return false;
 
     // Edge i runs from vertex order[i] to order[i + 1]; inside is E > 0, or E == 0 on a top or left edge.
-    Edge edges[3];
-    const int64_t y0 = int64_t(row_begin) * SUBPIXEL_ONE;
-    for (int i = 0; i < 3; ++i) {
-        int from = order[i];
-        int to = order[(i + 1) % 3];
-        Edge& e = edges[i];
-        e.dx = fx[to] - fx[from];
-        e.dy = fy[to] - fy[from];
-        bool top_left = e.dy < 0 || (e.dy == 0 && e.dx > 0);
-        // E(i, j) = K(j) - dy * 256 * i with K(j) = dx * (Y - y_from) + dy * x_from - bias.
-        e.k = e.dx * (y0 - fy[from]) + e.dy * fx[from] - (top_left ? 0 : 1);
-    }
-    // A horizontal edge keeps K(row_begin + j) = k + j * dx * 256 >= 0 on the rows it lets through:
-    // it bounds the rows rather than each row's columns.
-    int64_t skipped = 0;
-    int64_t last_row = row_last - row_begin;
-    for (int i = 0; i < 3; ++i) {
-        const Edge& e = edges[i];
-        if (e.dy != 0)
-            continue;
-        int64_t quotient, remainder;
-        if (e.dx > 0) {
-            floor_div_mod(e.k, e.dx * SUBPIXEL_ONE, &quotient, &remainder);
-            skipped = std::max(skipped, -quotient);
-        } else {
-            if (e.k < 0)
-                return false;
-            floor_div_mod(e.k, -e.dx * SUBPIXEL_ONE, &quotient, &remainder);
-            last_row = std::min(last_row, quotient);
-        }
-    }
-    if (skipped > last_row)
-        return false;
+    // Horizontal and vertical edges bound the rows and the columns of every row alike, and only sloped
+    // edges step row by row. The rows from row_begin take the pixel centres on a top edge.
     Row_Walk& rows = walk.rows;
-    rows.row_last = row_begin + static_cast<int>(last_row);
-    rows.row_begin = row_begin + static_cast<int>(skipped);
-
-    // Vertical edges bound the columns of every row alike; only sloped edges step row by row.
     rows.column_first = target.viewport_x;
     rows.column_last = target.viewport_x + target.viewport_width - 1;
     rows.left_count = 0;
     rows.right_count = 0;
+    const int64_t y0 = int64_t(row_begin) * SUBPIXEL_ONE;
     for (int i = 0; i < 3; ++i) {
-        Edge& e = edges[i];
-        if (e.dy == 0)
-            continue;
-        e.k += skipped * e.dx * SUBPIXEL_ONE;
-        e.divisor = (e.dy < 0 ? -e.dy : e.dy) * SUBPIXEL_ONE;
-        floor_div_mod(e.k, e.divisor, &e.quotient, &e.remainder);
-        if (e.dx == 0) {
-            if (e.dy < 0)
-                rows.column_first = std::max(rows.column_first, -e.quotient);
-            else
-                rows.column_last = std::min(rows.column_last, e.quotient);
+        const int from = order[i];
+        const int to = order[(i + 1) % 3];
+        Edge e;
+        e.dx = fx[to] - fx[from];
+        e.dy = fy[to] - fy[from];
+        if (e.dy == 0) {
+            if (e.dx < 0)
+                row_last = std::min(row_last, static_cast<int>(floor_pixel(fy[from] - 1)));
             continue;
         }
+        if (e.dx == 0) {
+            if (e.dy < 0)
+                rows.column_first = std::max(rows.column_first, ceil_pixel(fx[from]));
+            else
+                rows.column_last = std::min(rows.column_last, floor_pixel(fx[from] - 1));
+            continue;
+        }
+        // E(i, j) = K(j) - dy * 256 * i with K(j) = dx * (Y - y_from) + dy * x_from - bias.
+        e.k = e.dx * (y0 - fy[from]) + e.dy * fx[from] - (e.dy < 0 ? 0 : 1);
+        e.divisor = (e.dy < 0 ? -e.dy : e.dy) * SUBPIXEL_ONE;
+        floor_div_mod(e.k, e.divisor, &e.quotient, &e.remainder);
         floor_div_mod(e.dx * SUBPIXEL_ONE, e.divisor, &e.step_quotient, &e.step_remainder);
         if (e.dy < 0)
             rows.left[rows.left_count++] = e;
         else
             rows.right[rows.right_count++] = e;
     }
+    if (row_begin > row_last)
+        return false;
+    rows.row_begin = row_begin;
+    rows.row_last = row_last;
 
     Triangle_Setup& t = walk.setup;
     t.state = state_;
