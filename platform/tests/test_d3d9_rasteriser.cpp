@@ -1,5 +1,6 @@
 #include "d3d9_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kavo_platform::tests {
@@ -386,6 +387,26 @@ TEST_F(Rasteriser_Test, ClippingAndBadPositions)
     test::Frame f = frame();
     EXPECT_EQ(f.at(0, 0), 0xFF00FF00u);
     EXPECT_EQ(f.at(799, 599), 0xFF00FF00u);
+    // A quad with a corner far beyond the guard band draws as its two triangles do when they are drawn
+    // apart (and clipped).
+    const float far = 1e8f;
+    const Vertex wedges[][4] = {{{200, 200, 0, 0xFF00FF00u, 0, 0}, {far, 250, 0, 0xFF00FF00u, 0, 0},
+                                 {300, 300, 0, 0xFF00FF00u, 0, 0}, {200, 300, 0, 0xFF00FF00u, 0, 0}},
+                                {{200, 200, 0, 0xFF00FF00u, 0, 0}, {300, 200, 0, 0xFF00FF00u, 0, 0},
+                                 {250, far, 0, 0xFF00FF00u, 0, 0}, {200, 300, 0, 0xFF00FF00u, 0, 0}}};
+    for (const auto& wedge : wedges) {
+        begin(0);
+        draw_vertices(wedge);
+        device->EndScene();
+        const test::Frame as_quad = frame();
+        begin(0);
+        const Vertex triangles[6] = {wedge[0], wedge[1], wedge[2], wedge[2], wedge[3], wedge[0]};
+        write_vertices(triangles, sizeof triangles);
+        device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2);
+        device->EndScene();
+        EXPECT_TRUE(frame().pixels == as_quad.pixels) << wedge[1].x;
+        EXPECT_GT(std::count(as_quad.pixels.begin(), as_quad.pixels.end(), 0xFF00FF00u), 10000);
+    }
 
     begin(0);
     const float nan = std::nanf("");

@@ -121,6 +121,77 @@ bool to_screen_vertex(const Clip_Vertex& v, const Render_Target& target, Screen_
     return true;
 }
 
+#if defined(__SSE2__)
+
+// to_screen_vertex on four corners at once, false unless all of them lie within the guard band: each
+// lane takes the scalar code's float operations in the same order. The guard band keeps the subpixel
+// positions within 32 bits.
+bool corners_to_screen(const Clip_Vertex* const corner[4], const Render_Target& target, float guard_x,
+                       float guard_y, Screen_Vertex out[4])
+{
+    __m128 x = _mm_loadu_ps(&corner[0]->x), y = _mm_loadu_ps(&corner[1]->x), z = _mm_loadu_ps(&corner[2]->x),
+           w = _mm_loadu_ps(&corner[3]->x);
+    _MM_TRANSPOSE4_PS(x, y, z, w);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 infinity = _mm_set1_ps(HUGE_VALF);
+    auto finite = [&](__m128 v) { return _mm_cmplt_ps(_mm_and_ps(v, magnitude), infinity); };
+    const __m128 gx_w = _mm_mul_ps(_mm_set1_ps(guard_x), w), gy_w = _mm_mul_ps(_mm_set1_ps(guard_y), w);
+    __m128 outside = _mm_cmplt_ps(z, zero);
+    outside = _mm_or_ps(outside, _mm_cmplt_ps(_mm_sub_ps(w, z), zero));
+    outside = _mm_or_ps(outside, _mm_cmplt_ps(_mm_sub_ps(w, _mm_set1_ps(MIN_W)), zero));
+    outside = _mm_or_ps(outside, _mm_cmplt_ps(_mm_add_ps(x, gx_w), zero));
+    outside = _mm_or_ps(outside, _mm_cmplt_ps(_mm_sub_ps(gx_w, x), zero));
+    outside = _mm_or_ps(outside, _mm_cmplt_ps(_mm_add_ps(y, gy_w), zero));
+    outside = _mm_or_ps(outside, _mm_cmplt_ps(_mm_sub_ps(gy_w, y), zero));
+    const __m128 inside = _mm_and_ps(_mm_and_ps(finite(x), finite(y)), _mm_and_ps(finite(z), finite(w)));
+    if (_mm_movemask_ps(_mm_andnot_ps(outside, inside)) != 0xF)
+        return false;
+
+    const float half_w = static_cast<float>(target.viewport_width) * 0.5f;
+    const float half_h = static_cast<float>(target.viewport_height) * 0.5f;
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 sx = _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_div_ps(x, w), one), _mm_set1_ps(half_w)),
+                                 _mm_set1_ps(static_cast<float>(target.viewport_x)));
+    const __m128 sy = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(one, _mm_div_ps(y, w)), _mm_set1_ps(half_h)),
+                                 _mm_set1_ps(static_cast<float>(target.viewport_y)));
+    const __m128 sz =
+        _mm_add_ps(_mm_set1_ps(target.min_z), _mm_mul_ps(_mm_div_ps(z, w), _mm_set1_ps(target.max_z - target.min_z)));
+    if (_mm_movemask_ps(_mm_and_ps(finite(sx), finite(sy))) != 0xF)
+        return false;
+    // Doubles times 256, converted with the default rounding, as round_to_subpixel does.
+    const __m128d scale = _mm_set1_pd(static_cast<double>(SUBPIXEL_ONE));
+    auto subpixels = [&](__m128 v) {
+        const __m128i low = _mm_cvtpd_epi32(_mm_mul_pd(_mm_cvtps_pd(v), scale));
+        const __m128i high = _mm_cvtpd_epi32(_mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), scale));
+        return _mm_unpacklo_epi64(low, high);
+    };
+    alignas(16) float px[4], py[4], pz[4];
+    alignas(16) int32_t fx[4], fy[4];
+    _mm_store_ps(px, sx);
+    _mm_store_ps(py, sy);
+    _mm_store_ps(pz, sz);
+    _mm_store_si128(reinterpret_cast<__m128i*>(fx), subpixels(sx));
+    _mm_store_si128(reinterpret_cast<__m128i*>(fy), subpixels(sy));
+    for (int i = 0; i < 4; ++i)
+        out[i] = {corner[i], {px[i], py[i], pz[i]}, fx[i], fy[i]};
+    return true;
+}
+
+#else
+
+bool corners_to_screen(const Clip_Vertex* const corner[4], const Render_Target& target, float guard_x,
+                       float guard_y, Screen_Vertex out[4])
+{
+    for (int i = 0; i < 4; ++i)
+        if (!finite_position(*corner[i]) || outcode(*corner[i], guard_x, guard_y) != 0 ||
+            !to_screen_vertex(*corner[i], target, &out[i]))
+            return false;
+    return true;
+}
+
+#endif
+
 void draw_pair(Triangle_Walk& a, Triangle_Walk& b)
 {
     if (a.pair && a.pair == b.pair) {
@@ -189,13 +260,9 @@ void Rasteriser::triangle(const Clip_Vertex& a, const Clip_Vertex& b, const Clip
 
 void Rasteriser::quad(const Clip_Vertex& a, const Clip_Vertex& b, const Clip_Vertex& c, const Clip_Vertex& d)
 {
-    const Clip_Vertex* corner[4] = {&a, &b, &c, &d};
+    const Clip_Vertex* const corner[4] = {&a, &b, &c, &d};
     Screen_Vertex s[4];
-    bool inside = fast_pair_ != nullptr;
-    for (int i = 0; i < 4 && inside; ++i)
-        inside = finite_position(*corner[i]) && outcode(*corner[i], guard_x_, guard_y_) == 0 &&
-                 to_screen_vertex(*corner[i], *target_, &s[i]);
-    if (!inside) {
+    if (!fast_pair_ || !corners_to_screen(corner, *target_, guard_x_, guard_y_, s)) {
         triangle(a, b, c);
         triangle(c, d, a);
         return;
