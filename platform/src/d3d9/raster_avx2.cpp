@@ -196,7 +196,7 @@ inline __m256i lanes_from(int gx, int x)
     return _mm256_cmpgt_epi32(_mm256_add_epi32(_mm256_set1_epi32(gx), lane_index()), _mm256_set1_epi32(x - 1));
 }
 
-// What stays the same along a row of the target.
+// What stays the same along a row of the target, or along all rows of a quad.
 struct Row_Pixels {
     uint32_t* colour;
     float* depth;
@@ -220,10 +220,10 @@ inline Row_Pixels row_pixels(const Triangle_Setup& t, int y, bool maybe_contiguo
             _mm256_broadcastsi128_si256(lanes.alpha_or)};
 }
 
-// Pixels gx .. gx + 7 at depths z; `sample` gives their texels once a pixel passes the depth test.
-// Lanes outside the mask are written back as they were.
+// Pixels gx .. gx + 7 of the row at depths z; `sample` gives their texels once a pixel passes the
+// depth test. Lanes outside the mask are written back as they were.
 template <Sampling SAMPLING, Combine COMBINE, Blend_Mode BLEND, class SAMPLE>
-__attribute__((always_inline)) inline void draw_group(const Row_Pixels& row, int gx, __m256 z, __m256 pass_mask,
+__attribute__((always_inline)) inline void draw_group(const Row_Pixels& row, size_t gx, __m256 z, __m256 pass_mask,
                                                       SAMPLE sample)
 {
     const __m256i zero = _mm256_setzero_si256();
@@ -261,15 +261,14 @@ void fast_span(const Triangle_Setup& t, int y, int x_begin, int x_end)
     const __m256 dz = _mm256_broadcast_ps(&lanes.dz), ds = _mm256_broadcast_ps(&lanes.ds),
                  dt = _mm256_broadcast_ps(&lanes.dt);
     const bool constant_t = lanes.constant_t;
-    const __m256 t_first = _mm256_add_ps(t0, _mm256_mul_ps(dt, _mm256_setzero_ps()));
     __m256i point_row = _mm256_setzero_si256();
     Linear_Rows linear_row = {point_row, point_row, point_row};
     if constexpr (SAMPLING == Sampling::point) {
         if (constant_t)
-            point_row = point_rows(row.tex, t_first);
+            point_row = point_rows(row.tex, t0);
     } else if constexpr (SAMPLING == Sampling::linear) {
         if (constant_t)
-            linear_row = linear_rows(row.tex, t_first);
+            linear_row = linear_rows(row.tex, t0);
     }
     auto group = [&](int gx, __m256 k, __m256 pass_mask) {
         draw_group<SAMPLING, COMBINE, BLEND>(row, gx, _mm256_add_ps(z0, _mm256_mul_ps(dz, k)), pass_mask, [&] {
@@ -311,11 +310,11 @@ inline Side8 side8(const Triangle_Setup& t)
     return {&t, _mm256_broadcast_ps(&lanes.dz), _mm256_broadcast_ps(&lanes.ds), _mm256_broadcast_ps(&lanes.dt)};
 }
 
-// Two spans side by side in eight-pixel groups: `left` from x_begin to split, `right` from split to
-// x_end. A lane takes its own span's start value, step and distance k from that span's first pixel,
-// so it computes start + step * k as fast_span does.
+// Two spans side by side in eight-pixel groups on row y of `row`'s target: `left` from x_begin to
+// split, `right` from split to x_end. A lane takes its own span's start value, step and distance k
+// from that span's first pixel, so it computes start + step * k as fast_span does.
 template <Sampling SAMPLING, Combine COMBINE, Blend_Mode BLEND>
-__attribute__((always_inline)) inline void fast_pair(const Row_Pixels& first_row, bool constant_t, const Side8& left,
+__attribute__((always_inline)) inline void fast_pair(const Row_Pixels& row, bool constant_t, const Side8& left,
                                                      const Side8& right, int y, int x_begin, int split, int x_end)
 {
     if (x_end < 8) {
@@ -324,23 +323,18 @@ __attribute__((always_inline)) inline void fast_pair(const Row_Pixels& first_row
         return;
     }
     const size_t offset = static_cast<size_t>(y) * left.setup->target->width;
-    Row_Pixels row = first_row;
-    row.colour += offset;
-    row.depth += offset;
     const __m128 start_l = start_values(*left.setup, y, x_begin);
     const __m128 start_r = start_values(*right.setup, y, split);
     const __m256 t0_l = broadcast_lane<1>(start_l), t0_r = broadcast_lane<1>(start_r);
-    // A constant t reads the rows of t0 + dt * 0 for every k, as fast_span does; bilinear rows are
-    // worked out once per side.
-    const __m256 first_l = _mm256_add_ps(t0_l, _mm256_mul_ps(left.dt, _mm256_setzero_ps()));
-    const __m256 first_r = _mm256_add_ps(t0_r, _mm256_mul_ps(right.dt, _mm256_setzero_ps()));
+    // A constant t reads the rows of t0 for every k, as fast_span does; bilinear rows are worked out
+    // once per side.
     const __m256i zero = _mm256_setzero_si256();
     Linear_Rows linear_l = {zero, zero, zero}, linear_r = linear_l;
     bool same_rows = false;
     if constexpr (SAMPLING == Sampling::linear) {
         if (constant_t) {
-            linear_l = linear_rows(first_row.tex, first_l);
-            linear_r = linear_rows(first_row.tex, first_r);
+            linear_l = linear_rows(row.tex, t0_l);
+            linear_r = linear_rows(row.tex, t0_r);
             same_rows = _mm256_movemask_epi8(_mm256_cmpeq_epi32(linear_l.row0, linear_r.row0)) == -1;
         }
     }
@@ -354,12 +348,12 @@ __attribute__((always_inline)) inline void fast_pair(const Row_Pixels& first_row
             _mm256_sub_epi32(lane_x, pick_i(_mm256_set1_epi32(x_begin), _mm256_set1_epi32(split))));
         const __m256 z = _mm256_add_ps(pick(broadcast_lane<2>(start_l), broadcast_lane<2>(start_r)),
                                        _mm256_mul_ps(pick(left.dz, right.dz), k));
-        draw_group<SAMPLING, COMBINE, BLEND>(row, gx, z, pass_mask, [&]() __attribute__((always_inline)) {
+        draw_group<SAMPLING, COMBINE, BLEND>(row, offset + gx, z, pass_mask, [&]() __attribute__((always_inline)) {
             const __m256 s = _mm256_add_ps(pick(broadcast_lane<0>(start_l), broadcast_lane<0>(start_r)),
                                            _mm256_mul_ps(pick(left.ds, right.ds), k));
             auto t_at_k = [&] { return _mm256_add_ps(pick(t0_l, t0_r), _mm256_mul_ps(pick(left.dt, right.dt), k)); };
             if constexpr (SAMPLING == Sampling::point) {
-                return sample_point8(row.tex, s, point_rows(row.tex, constant_t ? pick(first_l, first_r) : t_at_k()));
+                return sample_point8(row.tex, s, point_rows(row.tex, constant_t ? pick(t0_l, t0_r) : t_at_k()));
             } else {
                 if (!constant_t)
                     return sample_linear8(row.tex, s, linear_rows(row.tex, t_at_k()), false);

@@ -37,7 +37,8 @@ struct Span_Lanes {
     __m128 ds;
     __m128 dt;
     __m128 dz;
-    // dt is +-0 (rows of axis-aligned quads): t0 + dt * k is t0 + dt * 0 for every k >= 0.
+    // dt is +-0 (rows of axis-aligned quads): t0 + dt * k is t0 for every k >= 0, up to the sign of a
+    // zero, which samples alike.
     bool constant_t;
     // The s, t and z attributes side by side (and a zero), for start_value on all three at once.
     alignas(32) double base[4];

@@ -266,11 +266,10 @@ void fast_span(const Triangle_Setup& t, int y, int x_begin, int x_end)
     int x = x_begin;
 #if defined(__SSE2__)
     const Row_Pixels row = row_pixels(t, y, t.lanes.texture.maybe_contiguous);
-    float s0 = 0, t0 = 0, dt = 0;
+    float s0 = 0, t0 = 0;
     if constexpr (SAMPLING != Sampling::none) {
         s0 = start_value(t, S, x_begin, y);
         t0 = start_value(t, T, x_begin, y);
-        dt = step(t, T);
     }
     const float z0 = start_value(t, Z, x_begin, y);
     const Span_Lanes& lanes = t.lanes;
@@ -281,10 +280,10 @@ void fast_span(const Triangle_Setup& t, int y, int x_begin, int x_end)
     Linear_Rows linear_row = {zero, zero, zero};
     if constexpr (SAMPLING == Sampling::point) {
         if (lanes.constant_t)
-            point_row = point_rows(lanes.texture, _mm_set1_ps(t0 + dt * 0.0f));
+            point_row = point_rows(lanes.texture, t0v);
     } else if constexpr (SAMPLING == Sampling::linear) {
         if (lanes.constant_t)
-            linear_row = linear_rows(lanes.texture, _mm_set1_ps(t0 + dt * 0.0f));
+            linear_row = linear_rows(lanes.texture, t0v);
     }
 
     auto group = [&](int gx, __m128 k, __m128 pass_mask) {
@@ -336,8 +335,6 @@ __attribute__((always_inline)) inline void fast_pair(const Triangle_Setup& left,
             t0_b = start(right, split, T);
         }
         const bool constant_t = a.constant_t && b.constant_t;
-        const __m128 t_first_a = _mm_add_ps(t0_a, _mm_mul_ps(a.dt, _mm_setzero_ps()));
-        const __m128 t_first_b = _mm_add_ps(t0_b, _mm_mul_ps(b.dt, _mm_setzero_ps()));
         const __m128i begin_a = _mm_set1_epi32(x_begin), begin_b = _mm_set1_epi32(split);
         auto group = [&](int gx, __m128 pass_mask) {
             const __m128i in_b = lanes_from(gx, split);
@@ -348,7 +345,7 @@ __attribute__((always_inline)) inline void fast_pair(const Triangle_Setup& left,
             const __m128 z = _mm_add_ps(pick(z0_a, z0_b), _mm_mul_ps(pick(a.dz, b.dz), k));
             draw_group<SAMPLING, COMBINE, BLEND>(row, gx, z, pass_mask, [&] {
                 __m128 s = _mm_add_ps(pick(s0_a, s0_b), _mm_mul_ps(pick(a.ds, b.ds), k));
-                __m128 tt = constant_t ? pick(t_first_a, t_first_b)
+                __m128 tt = constant_t ? pick(t0_a, t0_b)
                                        : _mm_add_ps(pick(t0_a, t0_b), _mm_mul_ps(pick(a.dt, b.dt), k));
                 if constexpr (SAMPLING == Sampling::point)
                     return sample_point4(row.tex, s, point_rows(row.tex, tt));
