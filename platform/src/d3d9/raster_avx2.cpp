@@ -14,10 +14,10 @@ namespace {
 
 // The SSE2 kernels' arithmetic on eight pixels: 16-bit lanes hold pixels 0, 1, 4, 5 (low halves)
 // and 2, 3, 6, 7 (high halves), as the 128-bit unpacks leave them, and every pack restores the order.
+// Exact for the coordinates the fast kernels take (below 2^31 in magnitude).
 inline __m256i floor_to_int(__m256 f)
 {
-    __m256i i = _mm256_cvttps_epi32(f);
-    return _mm256_add_epi32(i, _mm256_castps_si256(_mm256_cmp_ps(f, _mm256_cvtepi32_ps(i), _CMP_LT_OS)));
+    return _mm256_cvttps_epi32(_mm256_floor_ps(f));
 }
 
 inline __m256i div255_epu16(__m256i x)
