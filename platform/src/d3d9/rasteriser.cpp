@@ -110,6 +110,15 @@ struct Screen_Vertex {
 
 namespace {
 
+bool same_colour(const Clip_Vertex& a, const Clip_Vertex& b)
+{
+#if defined(__SSE2__)
+    return _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(&a.r), _mm_loadu_ps(&b.r))) == 0xF;
+#else
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+#endif
+}
+
 bool to_screen_vertex(const Clip_Vertex& v, const Render_Target& target, Screen_Vertex* out)
 {
     out->clip = &v;
@@ -336,7 +345,8 @@ bool Rasteriser::set_up(const Screen_Vertex* v[3], Triangle_Walk& walk) const
     // Positive area is clockwise on screen (y grows downwards).
     if ((area > 0 && st.cull == Cull::cw) || (area < 0 && st.cull == Cull::ccw))
         return false;
-    int order[3] = {0, 1, 2};
+    // order[3] closes the loop of edges.
+    int order[4] = {0, 1, 2, 0};
     if (area < 0)
         std::swap(order[1], order[2]);
 
@@ -360,7 +370,7 @@ bool Rasteriser::set_up(const Screen_Vertex* v[3], Triangle_Walk& walk) const
     const int64_t y0 = int64_t(row_begin) * SUBPIXEL_ONE;
     for (int i = 0; i < 3; ++i) {
         const int from = order[i];
-        const int to = order[(i + 1) % 3];
+        const int to = order[i + 1];
         Edge e;
         e.dx = fx[to] - fx[from];
         e.dy = fy[to] - fy[from];
@@ -413,8 +423,7 @@ bool Rasteriser::set_up(const Screen_Vertex* v[3], Triangle_Walk& walk) const
     const Clip_Vertex& v1 = *v[order[1]]->clip;
     const Clip_Vertex& v2 = *v[order[2]]->clip;
     t.affine = values[1][Q] == 1.0f && values[2][Q] == 1.0f;
-    t.flat = v0.r == v1.r && v0.r == v2.r && v0.g == v1.g && v0.g == v2.g && v0.b == v1.b && v0.b == v2.b &&
-             v0.a == v1.a && v0.a == v2.a;
+    t.flat = same_colour(v0, v1) && same_colour(v0, v2);
     t.fast_addressing = texture_pow2_;
     for (int i = 0; i < 3 && t.fast_addressing; ++i)
         t.fast_addressing = std::fabs(values[i][S]) < SAFE_COORDINATE && std::fabs(values[i][T]) < SAFE_COORDINATE;
