@@ -414,7 +414,9 @@ TEST_P(Index_Format, IndicesReachTheirVerticesAndNoOthers)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, Index_Format, ::testing::Values(D3DFMT_INDEX16, D3DFMT_INDEX32),
-                         [](const auto& info) { return std::string(info.param == D3DFMT_INDEX32 ? "index32" : "index16"); });
+                         [](const auto& info) {
+                             return std::string(info.param == D3DFMT_INDEX32 ? "index32" : "index16");
+                         });
 
 }
 }
