@@ -4,6 +4,8 @@
 #include "temp_file.h"
 
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <fstream>
 #include <new>
 #include <string>
@@ -371,6 +373,50 @@ TEST_F(D3d9_Test, PresentKeepsTheFrameAndBackBufferReadsBack)
     EXPECT_EQ(decoded.argb[20 * 800 + 10] & 0xFFFFFF, 0x654321u);
     std::remove(path.c_str());
 }
+
+class Index_Format : public D3d9_Test, public ::testing::WithParamInterface<D3DFORMAT> {};
+
+// Index i names stream vertex base_vertex + i and must lie in [min_vertex, min_vertex + vertex_count).
+TEST_P(Index_Format, IndicesReachTheirVerticesAndNoOthers)
+{
+    engine_setup();
+    const uint32_t indices[] = {4, 5, 6, 6, 7, 4, 3, 5, 6, 6, 7, 4, 4, 5, 6, 6, 8, 4, 0, 1, 2, 2, 3, 0};
+    const UINT size = GetParam() == D3DFMT_INDEX32 ? 4 : 2;
+    IDirect3DIndexBuffer9* buffer = nullptr;
+    ASSERT_EQ(device->CreateIndexBuffer(UINT(std::size(indices)) * size, 0, GetParam(), D3DPOOL_MANAGED, &buffer,
+                                        nullptr),
+              D3D_OK);
+    void* p = nullptr;
+    ASSERT_EQ(buffer->Lock(0, 0, &p, 0), D3D_OK);
+    for (size_t i = 0; i < std::size(indices); ++i) {
+        const uint16_t narrow = uint16_t(indices[i]);
+        std::memcpy(static_cast<uint8_t*>(p) + i * size, size == 4 ? static_cast<const void*>(&indices[i]) : &narrow,
+                    size);
+    }
+    buffer->Unlock();
+    const uint32_t red = 0xFFFF0000u, green = 0xFF00FF00u;
+    const Vertex vertices[8] = {{400, 400, 0, red, 0, 0}, {500, 400, 0, red, 0, 0}, {500, 500, 0, red, 0, 0},
+                                {400, 500, 0, red, 0, 0}, {100, 100, 0, green, 0, 0}, {200, 100, 0, green, 0, 0},
+                                {200, 200, 0, green, 0, 0}, {100, 200, 0, green, 0, 0}};
+    write_vertices(vertices, sizeof vertices);
+    device->SetIndices(buffer);
+    device->BeginScene();
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 4, 0, 2), D3D_OK);
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 4, 6, 2), D3DERR_INVALIDCALL) << "index 3";
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 4, 12, 2), D3DERR_INVALIDCALL) << "index 8";
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 4, 0, 4, 18, 2), D3D_OK) << "the same quad";
+    device->EndScene();
+    const test::Frame f = frame();
+    EXPECT_EQ(f.at(150, 150), green);
+    EXPECT_EQ(f.at(450, 450), 0xFF000000u) << "vertices 0 to 3 are never reached";
+    device->SetIndices(index_buffer);
+    buffer->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, Index_Format, ::testing::Values(D3DFMT_INDEX16, D3DFMT_INDEX32),
+                         [](const auto& info) {
+                             return std::string(info.param == D3DFMT_INDEX32 ? "index32" : "index16");
+                         });
 
 }
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace kavo_platform::tests {
 namespace {
@@ -143,6 +145,56 @@ TEST_F(Rasteriser_Test, NoTextureGivesDiffuseInEveryMode)
         EXPECT_NEAR(lit, 600, 2) << "one pixel per column";
     }
 }
+
+struct Layout_Case {
+    const char* name;
+    DWORD fvf;
+};
+
+const Layout_Case LAYOUTS[] = {{"xyz", D3DFVF_XYZ},
+                               {"xyz_diffuse", D3DFVF_XYZ | D3DFVF_DIFFUSE},
+                               {"xyz_tex1", D3DFVF_XYZ | D3DFVF_TEX1},
+                               {"xyz_diffuse_tex1", ENGINE_FVF}};
+
+class Vertex_Layout : public Rasteriser_Test, public ::testing::WithParamInterface<Layout_Case> {};
+
+// Each vertex layout packed at its own stride: a missing diffuse is white, missing texture
+// coordinates are (0, 0). Channels of 0 and 255 keep the modulated colours exact.
+TEST_P(Vertex_Layout, AbsentPartsTakeTheirDefaults)
+{
+    const DWORD fvf = GetParam().fvf;
+    const bool diffuse = fvf & D3DFVF_DIFFUSE, uv = fvf & D3DFVF_TEX1;
+    const uint32_t magenta = 0xFFFF00FFu, cyan = 0xFF00FFFFu, yellow = 0xFFFFFF00u;
+    IDirect3DTexture9* texture = make_texture(2, 1, [&](UINT x, UINT) { return x == 0 ? magenta : cyan; });
+    const float corners[4][4] = {{100, 100, 0, 0}, {300, 100, 1, 0}, {300, 200, 1, 1}, {100, 200, 0, 1}};
+    std::vector<uint8_t> bytes;
+    auto put = [&bytes](const void* data, size_t size) {
+        bytes.insert(bytes.end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+    };
+    for (const auto& c : corners) {
+        const float position[3] = {c[0], c[1], 0.0f};
+        put(position, sizeof position);
+        if (diffuse)
+            put(&yellow, sizeof yellow);
+        if (uv)
+            put(c + 2, 2 * sizeof(float));
+    }
+    write_vertices(bytes.data(), bytes.size());
+    device->SetFVF(fvf);
+    device->SetStreamSource(0, vertex_buffer, 0, UINT(bytes.size() / 4));
+    device->SetTexture(0, texture);
+    begin(0);
+    ASSERT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3D_OK);
+    device->EndScene();
+    const uint32_t tint = diffuse ? yellow : 0xFFFFFFFFu;
+    EXPECT_EQ(frame().at(150, 150), magenta & tint);
+    EXPECT_EQ(frame().at(250, 150), (uv ? cyan : magenta) & tint);
+    device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, Vertex_Layout, ::testing::ValuesIn(LAYOUTS),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // 4x4 texels over a 256x256 quad at the origin, 64 pixels per texel, with exact coordinates.
 TEST_F(Rasteriser_Test, PointAndLinearFilteringWithWrap)

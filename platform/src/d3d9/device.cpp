@@ -8,7 +8,10 @@
 #include "d3d9/texture.h"
 #include "d3d9/unknown.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <cstddef>
 #include <new>
 
 namespace kavo_platform::d3d9 {
@@ -108,6 +111,63 @@ T read(const uint8_t* p)
     std::memcpy(&value, p, sizeof value);
     return value;
 }
+
+// Where a draw's vertices come from: in order from the first, or through an index list.
+struct In_Order {
+    UINT first;
+    uint32_t operator[](UINT i) const { return first + i; }
+    // The caller's vertex range is exactly the sequence.
+    bool within(UINT, UINT, UINT) const { return true; }
+};
+
+template <class Index>
+struct From_Indices {
+    const uint8_t* bytes;
+    uint32_t operator[](UINT i) const { return read<Index>(bytes + size_t(i) * sizeof(Index)); }
+    // True when the first `count` indices all lie in [min_vertex, min_vertex + vertex_count). In 64 bits
+    // an index below min_vertex wraps to an offset past any count.
+    bool within(UINT count, UINT min_vertex, UINT vertex_count) const
+    {
+        uint64_t furthest = 0;
+        for (UINT i = 0; i < count; ++i)
+            furthest = std::max(furthest, uint64_t((*this)[i]) - min_vertex);
+        return furthest < vertex_count;
+    }
+};
+
+// Vertices of one layout (position, then diffuse and uv where present) into clip space. Each lane
+// computes x * m._1c + y * m._2c + z * m._3c + m._4c in that order, as four scalar sums would.
+template <bool DIFFUSE, bool UV>
+void transform(const D3DMATRIX& m, uint32_t colour_mask, const uint8_t* p, size_t stride, UINT count,
+               Clip_Vertex* out)
+{
+    static_assert(offsetof(Clip_Vertex, w) == offsetof(Clip_Vertex, x) + 12 &&
+                  offsetof(Clip_Vertex, a) == offsetof(Clip_Vertex, r) + 12);
+    const __m128 r1 = _mm_loadu_ps(m.m[0]), r2 = _mm_loadu_ps(m.m[1]), r3 = _mm_loadu_ps(m.m[2]),
+                 r4 = _mm_loadu_ps(m.m[3]);
+    const __m128i zero = _mm_setzero_si128();
+    constexpr UINT UV_OFFSET = DIFFUSE ? 16 : 12;
+    for (UINT i = 0; i < count; ++i, p += stride, ++out) {
+        auto term = [p](UINT offset, __m128 row) { return _mm_mul_ps(_mm_set1_ps(read<float>(p + offset)), row); };
+        _mm_storeu_ps(&out->x, _mm_add_ps(_mm_add_ps(_mm_add_ps(term(0, r1), term(4, r2)), term(8, r3)), r4));
+        if (UV) {
+            std::memcpy(&out->u, p + UV_OFFSET, 2 * sizeof(float));
+        } else {
+            out->u = 0.0f;
+            out->v = 0.0f;
+        }
+        const uint32_t colour = (DIFFUSE ? read<uint32_t>(p + 12) : 0xFFFFFFFFu) & colour_mask;
+        const __m128i bgra = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(colour)), zero), zero);
+        const __m128 channels = _mm_cvtepi32_ps(bgra);
+        _mm_storeu_ps(&out->r, _mm_shuffle_ps(channels, channels, _MM_SHUFFLE(3, 0, 1, 2)));
+    }
+}
+
+using Transform = void (*)(const D3DMATRIX&, uint32_t, const uint8_t*, size_t, UINT, Clip_Vertex*);
+
+// By diffuse, then uv present.
+constexpr Transform TRANSFORMS[2][2] = {{transform<false, false>, transform<false, true>},
+                                        {transform<true, false>, transform<true, true>}};
 
 // Where a state is kept; null for a type or unit out of range.
 template <size_t TYPES>
@@ -312,6 +372,11 @@ ULONG Device::Release()
     --refs_;
     destroy_if_unused();
     return 0;
+}
+
+void Device::append_journal(const char* call, std::initializer_list<uint64_t> args)
+{
+    journal_.push_back({call, args});
 }
 
 void Device::poll_focus()
@@ -770,7 +835,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT start_vertex, UINT pri
     uint64_t count = uint64_t(primitive_count) * vertices_per_primitive(type);
     if (count > UINT32_MAX)
         return D3DERR_INVALIDCALL;
-    return draw(type, 0, start_vertex, static_cast<UINT>(count), nullptr, 0, primitive_count);
+    return draw(type, 0, start_vertex, static_cast<UINT>(count), In_Order{start_vertex}, primitive_count);
 }
 
 HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int base_vertex, UINT min_vertex, UINT vertex_count,
@@ -790,33 +855,18 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int base_vertex, UIN
     uint64_t bytes = uint64_t(primitive_count) * vertices_per_primitive(type) * size;
     if (first + bytes > memory.length())
         return D3DERR_INVALIDCALL;
-    return draw(type, base_vertex, min_vertex, vertex_count, memory.data() + first, size, primitive_count);
+    const uint8_t* data = memory.data() + first;
+    if (size == 2)
+        return draw(type, base_vertex, min_vertex, vertex_count, From_Indices<uint16_t>{data}, primitive_count);
+    return draw(type, base_vertex, min_vertex, vertex_count, From_Indices<uint32_t>{data}, primitive_count);
 }
 
-// Transforms vertices [base_vertex + min_vertex, + vertex_count) once, then rasterises the primitives.
-// `indices` null: the vertices in order.
-HRESULT Device::draw(D3DPRIMITIVETYPE type, int base_vertex, UINT min_vertex, UINT vertex_count, const void* indices,
-                     UINT index_size, UINT primitive_count)
+// Checks that vertices [base_vertex + min_vertex, + vertex_count) lie in the stream, then transforms them
+// once into transformed_.
+inline HRESULT Device::transform_vertices(int base_vertex, UINT min_vertex, UINT vertex_count)
 {
-    const UINT per_primitive = vertices_per_primitive(type);
-    const UINT index_count = primitive_count * per_primitive;
-    const auto* index_bytes = static_cast<const uint8_t*>(indices);
-    auto index_at = [&](UINT i) -> uint32_t {
-        if (!index_bytes)
-            return min_vertex + i;
-        return index_size == 2 ? read<uint16_t>(index_bytes + i * 2) : read<uint32_t>(index_bytes + i * 4);
-    };
-    if (index_bytes)
-        for (UINT i = 0; i < index_count; ++i) {
-            uint32_t index = index_at(i);
-            if (index < min_vertex || index - min_vertex >= vertex_count)
-                return D3DERR_INVALIDCALL;
-        }
-
     const bool has_diffuse = fvf_ & D3DFVF_DIFFUSE;
     const bool has_uv = fvf_ & D3DFVF_TEX1;
-    const UINT diffuse_offset = 12;
-    const UINT uv_offset = has_diffuse ? 16 : 12;
     const UINT vertex_size = 12 + (has_diffuse ? 4 : 0) + (has_uv ? 8 : 0);
     const Buffer_Memory& vertices = stream_->memory();
     int64_t first_vertex = int64_t(base_vertex) + min_vertex;
@@ -832,29 +882,25 @@ HRESULT Device::draw(D3DPRIMITIVETYPE type, int base_vertex, UINT min_vertex, UI
     if (!resolve_pipeline())
         return D3DERR_INVALIDCALL;
 
-    const D3DMATRIX& m = combined_transform();
-    const bool lighting = render_states_[D3DRS_LIGHTING] != FALSE;
+    // Lighting without normals leaves only the diffuse alpha.
+    const uint32_t colour_mask = render_states_[D3DRS_LIGHTING] != FALSE ? 0xFF000000u : 0xFFFFFFFFu;
     transformed_.resize(vertex_count);
     const uint8_t* p = vertices.data() + stream_offset_ + uint64_t(first_vertex) * stride;
-    for (UINT i = 0; i < vertex_count; ++i, p += stride) {
-        float x = read<float>(p), y = read<float>(p + 4), z = read<float>(p + 8);
-        uint32_t colour = has_diffuse ? read<uint32_t>(p + diffuse_offset) : 0xFFFFFFFFu;
-        if (lighting)
-            colour &= 0xFF000000u;
-        Clip_Vertex& v = transformed_[i];
-        v.x = x * m._11 + y * m._21 + z * m._31 + m._41;
-        v.y = x * m._12 + y * m._22 + z * m._32 + m._42;
-        v.z = x * m._13 + y * m._23 + z * m._33 + m._43;
-        v.w = x * m._14 + y * m._24 + z * m._34 + m._44;
-        v.u = has_uv ? read<float>(p + uv_offset) : 0.0f;
-        v.v = has_uv ? read<float>(p + uv_offset + 4) : 0.0f;
-        v.r = static_cast<float>((colour >> 16) & 0xFF);
-        v.g = static_cast<float>((colour >> 8) & 0xFF);
-        v.b = static_cast<float>(colour & 0xFF);
-        v.a = static_cast<float>(colour >> 24);
-    }
+    TRANSFORMS[has_diffuse][has_uv](combined_transform(), colour_mask, p, stride, vertex_count, transformed_.data());
+    return D3D_OK;
+}
 
-    auto vertex = [&](UINT i) -> const Clip_Vertex& { return transformed_[index_at(i) - min_vertex]; };
+// Validates the indices, transforms the vertices they reach, then rasterises the primitives.
+template <class Indices>
+HRESULT Device::draw(D3DPRIMITIVETYPE type, int base_vertex, UINT min_vertex, UINT vertex_count, Indices indices,
+                     UINT primitive_count)
+{
+    if (!indices.within(primitive_count * vertices_per_primitive(type), min_vertex, vertex_count))
+        return D3DERR_INVALIDCALL;
+    if (HRESULT hr = transform_vertices(base_vertex, min_vertex, vertex_count); FAILED(hr))
+        return hr;
+
+    auto vertex = [&](UINT i) -> const Clip_Vertex& { return transformed_[indices[i] - min_vertex]; };
     if (type != D3DPT_TRIANGLELIST) {
         for (UINT prim = 0; prim < primitive_count; ++prim)
             scheduler_.line(vertex(2 * prim), vertex(2 * prim + 1));
@@ -863,7 +909,7 @@ HRESULT Device::draw(D3DPRIMITIVETYPE type, int base_vertex, UINT min_vertex, UI
     for (UINT prim = 0; prim < primitive_count; ++prim) {
         const UINT i = prim * 3;
         // Triangles (a, b, c) and (c, d, a) make a quad, drawn as one.
-        if (prim + 1 < primitive_count && index_at(i + 3) == index_at(i + 2) && index_at(i + 5) == index_at(i)) {
+        if (prim + 1 < primitive_count && indices[i + 3] == indices[i + 2] && indices[i + 5] == indices[i]) {
             scheduler_.quad(vertex(i), vertex(i + 1), vertex(i + 2), vertex(i + 4));
             ++prim;
             continue;

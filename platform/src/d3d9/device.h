@@ -8,6 +8,7 @@
 #include <kavo_platform/testing_d3d.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 namespace kavo_platform::d3d9 {
@@ -84,8 +85,10 @@ public:
     void record(const char* call, Args... args)
     {
         if (journal_on_)
-            journal_.push_back({call, {static_cast<uint64_t>(args)...}});
+            append_journal(call, {static_cast<uint64_t>(args)...});
     }
+    // Out of line, so that a call records at the cost of one test while the journal is off.
+    void append_journal(const char* call, std::initializer_list<uint64_t> args);
     static uint64_t bits(float f)
     {
         uint32_t u;
@@ -138,8 +141,10 @@ private:
     // Resolves the pipeline state for a draw; false when the states ask for something not drawable.
     bool resolve_pipeline();
     const D3DMATRIX& combined_transform();
-    HRESULT draw(D3DPRIMITIVETYPE type, int base_vertex, UINT min_vertex, UINT vertex_count, const void* indices,
-                 UINT index_size, UINT primitive_count);
+    HRESULT transform_vertices(int base_vertex, UINT min_vertex, UINT vertex_count);
+    template <class Indices>
+    HRESULT draw(D3DPRIMITIVETYPE type, int base_vertex, UINT min_vertex, UINT vertex_count, Indices indices,
+                 UINT primitive_count);
     HRESULT check_draw(D3DPRIMITIVETYPE type, UINT primitive_count) const;
 
     Direct3D& owner_;

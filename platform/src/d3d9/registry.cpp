@@ -9,6 +9,8 @@
 
 namespace kavo_platform::d3d9 {
 
+std::map<std::string, HRESULT> detail::injected_failures;
+
 namespace {
 
 const char* const FAILABLE_CALLS[] = {"Direct3DCreate9",    "GetAdapterDisplayMode", "CreateDevice",
@@ -16,7 +18,6 @@ const char* const FAILABLE_CALLS[] = {"Direct3DCreate9",    "GetAdapterDisplayMo
                                       "IndexBuffer::Lock",  "VertexBuffer::Lock",    "GetLevelDesc"};
 
 struct State {
-    std::map<std::string, HRESULT> injected;
     std::vector<D3DFORMAT> rejected_formats;
     Device* last_device = nullptr;
 };
@@ -40,7 +41,7 @@ int direct3ds_ = 0;
 void reset()
 {
     State& s = state();
-    s.injected.clear();
+    detail::injected_failures.clear();
     s.rejected_formats.clear();
 }
 
@@ -48,16 +49,13 @@ const core::Reset_Registration registration(reset);
 
 }
 
-HRESULT take_injected_failure(const char* name)
+HRESULT detail::take_named_failure(const char* name)
 {
-    auto& injected = state().injected;
-    if (injected.empty())
-        return D3D_OK;
-    auto it = injected.find(name);
-    if (it == injected.end())
+    auto it = injected_failures.find(name);
+    if (it == injected_failures.end())
         return D3D_OK;
     HRESULT hr = it->second;
-    injected.erase(it);
+    injected_failures.erase(it);
     return hr;
 }
 
@@ -65,7 +63,7 @@ bool inject_failure(const std::string& name, HRESULT hr)
 {
     if (std::find(std::begin(FAILABLE_CALLS), std::end(FAILABLE_CALLS), name) == std::end(FAILABLE_CALLS))
         return false;
-    state().injected[name] = hr;
+    detail::injected_failures[name] = hr;
     return true;
 }
 

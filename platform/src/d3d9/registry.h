@@ -3,6 +3,7 @@
 
 #include <d3d9.h>
 
+#include <map>
 #include <string>
 
 // Process-wide Direct3D state the test controls reach: injected failures, refused texture formats,
@@ -11,8 +12,20 @@ namespace kavo_platform::d3d9 {
 
 class Device;
 
+namespace detail {
+
+// Failures injected by name, not yet taken. In the open so that the check every failable call makes,
+// nothing injected, is inline: the draw path locks a vertex buffer for every quad.
+extern std::map<std::string, HRESULT> injected_failures;
+HRESULT take_named_failure(const char* name);
+
+}
+
 // The injected failure for the named call, or D3D_OK; consumed by the call.
-HRESULT take_injected_failure(const char* name);
+inline HRESULT take_injected_failure(const char* name)
+{
+    return detail::injected_failures.empty() ? D3D_OK : detail::take_named_failure(name);
+}
 bool inject_failure(const std::string& name, HRESULT hr);
 
 bool texture_format_rejected(D3DFORMAT format);
