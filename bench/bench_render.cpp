@@ -73,10 +73,8 @@ std::vector<Quad> layout(int count, float size, bool rotated)
     uint32_t seed = 12345;
     auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFF; };
     for (int i = 0; i < count; ++i) {
-        int span_w = getenv("SMALL_AREA") ? 64 : int(WIDTH - size - 2 * margin);
-        int span_h = getenv("SMALL_AREA") ? 64 : int(HEIGHT - size - 2 * margin);
-        float left = margin + float(next() % span_w);
-        float top = margin + float(next() % span_h);
+        float left = margin + float(next() % int(WIDTH - size - 2 * margin));
+        float top = margin + float(next() % int(HEIGHT - size - 2 * margin));
         float angle = rotated ? float(next() % 6283) / 1000.0f : 0.0f;
         quads.push_back(rectangle(left, top, left + size, top + size, angle));
     }
@@ -134,8 +132,7 @@ public:
     void frame()
     {
         render_->begin_scene();
-        static const bool skip = getenv("SKIP_DRAW");
-        if (!skip) for (const kavo::Render_Quad& quad : quads_)
+        for (const kavo::Render_Quad& quad : quads_)
             render_->draw_quad(&quad);
         render_->end_scene();
     }
@@ -232,10 +229,9 @@ void render(benchmark::State& state, Case c)
 
     double kavo_seconds = 0;
     double sdl_seconds = 0;
-    const bool only = getenv("ONLY_KAVO");
     for (auto _ : state) {
-        if (!getenv("ONLY_SDL")) kavo_seconds += seconds_for_frame(kavo);
-        if (!only) sdl_seconds += seconds_for_frame(sdl);
+        kavo_seconds += seconds_for_frame(kavo);
+        sdl_seconds += seconds_for_frame(sdl);
     }
     const double drawn = double(state.iterations()) * double(quads.size());
     state.counters["kavo_quads_per_s"] = drawn / kavo_seconds;
