@@ -382,13 +382,15 @@ void fast_rows(Triangle_Walk& a, Triangle_Walk& b)
         row_pixels(a.setup, 0, a.setup.lanes.texture.maybe_contiguous && b.setup.lanes.texture.maybe_contiguous);
     const bool constant_t = a.setup.lanes.constant_t && b.setup.lanes.constant_t;
     const Side8 side_a = side8(a.setup), side_b = side8(b.setup);
+    // A span on its own is the left one of a pair whose right one is empty. A lane whose triangle has a
+    // constant t reads the same texel row either way.
+    auto pair = [&](bool a_left, int y, int x_begin, int split, int x_end) __attribute__((always_inline)) {
+        fast_pair<SAMPLING, COMBINE, BLEND>(first_row, constant_t, a_left ? side_a : side_b, a_left ? side_b : side_a,
+                                            y, x_begin, split, x_end);
+    };
     interleave_rows(
-        a, b, [&](int y, int x_begin, int x_end) { fast_span<SAMPLING, COMBINE, BLEND>(a.setup, y, x_begin, x_end); },
-        [&](int y, int x_begin, int x_end) { fast_span<SAMPLING, COMBINE, BLEND>(b.setup, y, x_begin, x_end); },
-        [&](bool a_left, int y, int x_begin, int split, int x_end) __attribute__((always_inline)) {
-            fast_pair<SAMPLING, COMBINE, BLEND>(first_row, constant_t, a_left ? side_a : side_b,
-                                                a_left ? side_b : side_a, y, x_begin, split, x_end);
-        });
+        a, b, [&](int y, int x_begin, int x_end) { pair(true, y, x_begin, x_end, x_end); },
+        [&](int y, int x_begin, int x_end) { pair(false, y, x_begin, x_end, x_end); }, pair);
 }
 
 template <Sampling SAMPLING, Combine COMBINE, Blend_Mode BLEND>
