@@ -328,6 +328,46 @@ TEST_F(D3d9_Test, JournalRecordsCallsInOrderOnlyWhenEnabled)
     EXPECT_EQ(expected[1].text(), "SetTextureStageState(0, 1, 7)");
 }
 
+// The swap effect keeps the back buffer as it was presented: every way of reading or changing it after
+// a Present starts from the presented pixels, except a clear of the whole target.
+TEST_F(D3d9_Test, BackBufferKeepsItsPixelsAfterPresent)
+{
+    engine_setup();
+    const D3DRECT rect = {10, 20, 30, 40};
+    auto present_green = [&] {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x0000FF00, 1.0f, 0);
+        ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    };
+    present_green();
+    EXPECT_EQ(frame().at(5, 5), 0xFF00FF00u) << "read back";
+
+    device->Clear(1, &rect, D3DCLEAR_TARGET, 0x000000FF, 1.0f, 0);
+    EXPECT_EQ(frame().at(5, 5), 0xFF00FF00u) << "beside a partial clear";
+    EXPECT_EQ(frame().at(10, 20), 0xFF0000FFu);
+
+    present_green();
+    device->BeginScene();
+    draw_quad(100, 100, 200, 200, 0xFFFF0000u);
+    device->EndScene();
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    const test::Frame drawn = test::last_presented_frame(device);
+    EXPECT_EQ(drawn.at(5, 5), 0xFF00FF00u) << "beside a draw";
+    EXPECT_EQ(drawn.at(150, 150), 0xFFFF0000u);
+
+    present_green();
+    IDirect3DSurface9* surface = nullptr;
+    ASSERT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &surface), D3D_OK);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(surface->LockRect(&locked, nullptr, 0), D3D_OK);
+    EXPECT_EQ(static_cast<const uint32_t*>(locked.pBits)[0], 0xFF00FF00u) << "through a lock";
+    static_cast<uint32_t*>(locked.pBits)[1] = 0xFF123456u;
+    surface->UnlockRect();
+    surface->Release();
+    EXPECT_EQ(frame().at(1, 0), 0xFF123456u);
+    EXPECT_EQ(test::last_presented_frame(device).at(1, 0), 0xFF00FF00u) << "the presented frame is its own";
+}
+
 TEST_F(D3d9_Test, PresentKeepsTheFrameAndBackBufferReadsBack)
 {
     EXPECT_TRUE(test::last_presented_frame(device).pixels.empty());

@@ -242,11 +242,15 @@ HRESULT Device::configure(const D3DPRESENT_PARAMETERS& parameters)
     try {
         colour.assign(pixels, 0xFF000000u);
         depth.assign(parameters.EnableAutoDepthStencil ? pixels : 0, 1.0f);
+        // Present trades the back buffer for the presented frame's buffer: room for a frame there
+        // keeps later frames from allocating.
+        presented_.pixels.reserve(pixels);
     } catch (const std::bad_alloc&) {
         return D3DERR_OUTOFVIDEOMEMORY;
     }
     scheduler_.discard();
     colour_.swap(colour);
+    back_buffer_presented_ = false;
     depth_.swap(depth);
     unbind_all();
     parameters_ = parameters;
@@ -452,19 +456,32 @@ HRESULT Device::Present(const RECT* source, const RECT* dest, HWND dest_window, 
     if (source || dest || dest_window || dirty)
         return D3DERR_INVALIDCALL;
     finish_draws();
-    presented_.width = static_cast<int>(width_);
-    presented_.height = static_cast<int>(height_);
-    presented_.pixels.assign(colour_.begin(), colour_.end());
+    if (!back_buffer_presented_) {
+        presented_.pixels.swap(colour_);
+        presented_.width = static_cast<int>(width_);
+        presented_.height = static_cast<int>(height_);
+        back_buffer_presented_ = true;
+        // The draws' target moved with the pixels.
+        pipeline_dirty_ = true;
+    }
     ++present_count_;
     HWND window = parameters_.hDeviceWindow ? parameters_.hDeviceWindow : focus_window_;
-    video::present(window, colour_.data(), presented_.width, presented_.height, presented_.width);
+    video::present(window, presented_.pixels.data(), presented_.width, presented_.height, presented_.width);
     return D3D_OK;
+}
+
+void Device::restore_back_buffer()
+{
+    if (!back_buffer_presented_)
+        return;
+    colour_.assign(presented_.pixels.begin(), presented_.pixels.end());
+    back_buffer_presented_ = false;
 }
 
 test::Frame Device::back_buffer()
 {
     finish_draws();
-    return {static_cast<int>(width_), static_cast<int>(height_), colour_};
+    return {static_cast<int>(width_), static_cast<int>(height_), back_buffer_presented_ ? presented_.pixels : colour_};
 }
 
 HRESULT Device::GetBackBuffer(UINT swap_chain, UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface)
@@ -567,6 +584,14 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
         (count > 0 && !rects))
         return D3DERR_INVALIDCALL;
     finish_draws();
+    // A clear of the whole target needs none of the presented pixels back.
+    const bool whole_target = count == 0 && (flags & D3DCLEAR_TARGET) && viewport_.X == 0 && viewport_.Y == 0 &&
+                              viewport_.Width == width_ && viewport_.Height == height_;
+    if (whole_target && back_buffer_presented_) {
+        colour_.resize(size_t(width_) * height_);
+        back_buffer_presented_ = false;
+    }
+    restore_back_buffer();
     const uint32_t pixel = colour | 0xFF000000u;
     auto fill = [&](LONG x1, LONG y1, LONG x2, LONG y2) {
         x1 = std::max<LONG>(x1, viewport_.X);
@@ -879,6 +904,7 @@ inline HRESULT Device::transform_vertices(int base_vertex, UINT min_vertex, UINT
     if (__builtin_mul_overflow(last, stride, &end) || __builtin_add_overflow(end, stream_offset_ + vertex_size, &end) ||
         end > length)
         return D3DERR_INVALIDCALL;
+    restore_back_buffer();
     if (!resolve_pipeline())
         return D3DERR_INVALIDCALL;
 

@@ -123,6 +123,7 @@ public:
     uint32_t* back_buffer_pixels()
     {
         finish_draws();
+        restore_back_buffer();
         return colour_.data();
     }
     UINT back_buffer_width() const { return width_; }
@@ -132,6 +133,7 @@ private:
     ~Device();
 
     void poll_focus();
+    void restore_back_buffer();
     void set_default_states();
     // Stores a state found by state_slot; a null slot is an invalid call.
     HRESULT write_state(DWORD* slot, DWORD value);
@@ -182,6 +184,9 @@ private:
     std::vector<float> depth_;
 
     test::Frame presented_;
+    // Present hands the back buffer's pixels to presented_ rather than copying them; until something
+    // reads, draws or partly clears the back buffer, they stay there (the swap effect keeps them).
+    bool back_buffer_presented_ = false;
     int present_count_ = 0;
     Override cooperative_override_;
     Override present_override_;
