@@ -376,7 +376,7 @@ __attribute__((always_inline)) inline void fast_pair(const Row_Pixels& row, bool
 }
 
 template <Sampling SAMPLING, Combine COMBINE, Blend_Mode BLEND>
-void fast_rows(Triangle_Walk& a, Triangle_Walk& b)
+void fast_rows(Triangle_Walk& a, Triangle_Walk& b, bool rectangle)
 {
     const Row_Pixels first_row =
         row_pixels(a.setup, 0, a.setup.lanes.texture.maybe_contiguous && b.setup.lanes.texture.maybe_contiguous);
@@ -389,7 +389,7 @@ void fast_rows(Triangle_Walk& a, Triangle_Walk& b)
                                             y, x_begin, split, x_end);
     };
     interleave_rows(
-        a, b, [&](int y, int x_begin, int x_end) { pair(true, y, x_begin, x_end, x_end); },
+        a, b, rectangle, [&](int y, int x_begin, int x_end) { pair(true, y, x_begin, x_end, x_end); },
         [&](int y, int x_begin, int x_end) { pair(false, y, x_begin, x_end, x_end); }, pair);
 }
 

@@ -88,12 +88,28 @@ inline void draw(Triangle_Walk& w)
 // a is drawn before b, since on each row a's span is drawn first. Where the spans meet, they share no
 // pixel, and `pair` draws both, each pixel with its own triangle's values.
 // pair(a_left, y, x_begin, split, x_end) draws two spans that meet; `pair` null: every span on its own.
+// `rectangle`: a and b are the halves (top left, top right, bottom right) and (bottom right, bottom left,
+// top left) of an axis-aligned rectangle. Then a's rows run from the diagonal to the right side and
+// b's from the left side to the diagonal, and the fill rule gives each pixel centre to one of them:
+// one edge walk splits each row.
 template <class SPAN_A, class SPAN_B, class PAIR>
-__attribute__((always_inline)) inline void interleave_rows(Triangle_Walk& a, Triangle_Walk& b, SPAN_A span_a,
-                                                          SPAN_B span_b, PAIR pair)
+__attribute__((always_inline)) inline void interleave_rows(Triangle_Walk& a, Triangle_Walk& b, bool rectangle,
+                                                          SPAN_A span_a, SPAN_B span_b, PAIR pair)
 {
     Row_Walk& rows_a = a.rows;
     Row_Walk& rows_b = b.rows;
+    if constexpr (!std::is_same_v<PAIR, std::nullptr_t>) {
+        if (rectangle) {
+            Edge diagonal = rows_a.left[0];
+            const int64_t x_begin = rows_b.column_first, x_end = rows_a.column_last + 1;
+            for (int y = rows_b.row_begin; y <= rows_b.row_last && x_begin < x_end; ++y) {
+                const int64_t split = std::clamp(-diagonal.quotient, x_begin, x_end);
+                step(diagonal);
+                pair(false, y, static_cast<int>(x_begin), static_cast<int>(split), static_cast<int>(x_end));
+            }
+            return;
+        }
+    }
     const int first = std::min(rows_a.row_begin, rows_b.row_begin);
     const int last = std::max(rows_a.row_last, rows_b.row_last);
     int a_begin = 0, a_end = 0, b_begin = 0, b_end = 0;

@@ -110,6 +110,13 @@ struct Screen_Vertex {
 
 namespace {
 
+// Corners top left, top right, bottom right and bottom left of an axis-aligned rectangle.
+bool is_rectangle(const Screen_Vertex s[4])
+{
+    return s[0].fx == s[3].fx && s[1].fx == s[2].fx && s[0].fy == s[1].fy && s[2].fy == s[3].fy && s[0].fx < s[1].fx &&
+           s[0].fy < s[3].fy;
+}
+
 bool same_colour(const Clip_Vertex& a, const Clip_Vertex& b)
 {
 #if defined(__SSE2__)
@@ -201,14 +208,14 @@ bool corners_to_screen(const Clip_Vertex* const corner[4], const Render_Target& 
 
 #endif
 
-void draw_pair(Triangle_Walk& a, Triangle_Walk& b)
+void draw_pair(Triangle_Walk& a, Triangle_Walk& b, bool rectangle)
 {
     if (a.pair && a.pair == b.pair) {
-        a.pair(a, b);
+        a.pair(a, b, rectangle);
         return;
     }
     interleave_rows(
-        a, b, [&](int y, int x_begin, int x_end) { a.kernel(a.setup, y, x_begin, x_end); },
+        a, b, rectangle, [&](int y, int x_begin, int x_end) { a.kernel(a.setup, y, x_begin, x_end); },
         [&](int y, int x_begin, int x_end) { b.kernel(b.setup, y, x_begin, x_end); }, nullptr);
 }
 
@@ -282,7 +289,7 @@ void Rasteriser::quad(const Clip_Vertex& a, const Clip_Vertex& b, const Clip_Ver
     const bool has_a = set_up(first, walk_a);
     const bool has_b = set_up(second, walk_b);
     if (has_a && has_b)
-        draw_pair(walk_a, walk_b);
+        draw_pair(walk_a, walk_b, is_rectangle(s));
     else if (has_a)
         draw(walk_a);
     else if (has_b)

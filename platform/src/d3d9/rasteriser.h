@@ -88,7 +88,7 @@ class Rasteriser {
 public:
     using Span_Function = void (*)(const Triangle_Setup&, int y, int x_begin, int x_end);
     // Draws two triangles' rows interleaved, as interleave_rows does.
-    using Pair_Function = void (*)(Triangle_Walk& a, Triangle_Walk& b);
+    using Pair_Function = void (*)(Triangle_Walk& a, Triangle_Walk& b, bool rectangle);
 
     // Chooses the pixel kernels for the draw; the state and target must outlive the draw.
     void begin(const Pipeline_State& state, const Render_Target& target);
