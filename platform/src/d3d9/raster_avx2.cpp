@@ -325,7 +325,8 @@ __attribute__((always_inline)) inline void fast_pair(const Row_Pixels& row, bool
     const size_t offset = static_cast<size_t>(y) * left.setup->target->width;
     const __m128 start_l = start_values(*left.setup, y, x_begin);
     const __m128 start_r = start_values(*right.setup, y, split);
-    const __m256 t0_l = broadcast_lane<1>(start_l), t0_r = broadcast_lane<1>(start_r);
+    // s, t and z of the left span in lanes 0 to 2, of the right one in lanes 4 to 6.
+    const __m256 starts = _mm256_set_m128(start_r, start_l);
     // A constant t reads the rows of t0 for every k, as fast_span does; bilinear rows are worked out
     // once per side.
     const __m256i zero = _mm256_setzero_si256();
@@ -333,8 +334,8 @@ __attribute__((always_inline)) inline void fast_pair(const Row_Pixels& row, bool
     bool same_rows = false;
     if constexpr (SAMPLING == Sampling::linear) {
         if (constant_t) {
-            linear_l = linear_rows(row.tex, t0_l);
-            linear_r = linear_rows(row.tex, t0_r);
+            linear_l = linear_rows(row.tex, broadcast_lane<1>(start_l));
+            linear_r = linear_rows(row.tex, broadcast_lane<1>(start_r));
             same_rows = _mm256_movemask_epi8(_mm256_cmpeq_epi32(linear_l.row0, linear_r.row0)) == -1;
         }
     }
@@ -346,14 +347,18 @@ __attribute__((always_inline)) inline void fast_pair(const Row_Pixels& row, bool
         auto pick_i = [&](__m256i on_l, __m256i on_r) { return _mm256_blendv_epi8(on_l, on_r, in_r); };
         const __m256 k = _mm256_cvtepi32_ps(
             _mm256_sub_epi32(lane_x, pick_i(_mm256_set1_epi32(x_begin), _mm256_set1_epi32(split))));
-        const __m256 z = _mm256_add_ps(pick(broadcast_lane<2>(start_l), broadcast_lane<2>(start_r)),
-                                       _mm256_mul_ps(pick(left.dz, right.dz), k));
+        // Each lane's start value of an attribute from its side's half of `starts`.
+        const __m256i side = _mm256_and_si256(in_r, _mm256_set1_epi32(4));
+        auto start = [&](int lane) {
+            return _mm256_permutevar8x32_ps(starts, _mm256_add_epi32(side, _mm256_set1_epi32(lane)));
+        };
+        const __m256 z = _mm256_add_ps(start(2), _mm256_mul_ps(pick(left.dz, right.dz), k));
         draw_group<SAMPLING, COMBINE, BLEND>(row, offset + gx, z, pass_mask, [&]() __attribute__((always_inline)) {
-            const __m256 s = _mm256_add_ps(pick(broadcast_lane<0>(start_l), broadcast_lane<0>(start_r)),
-                                           _mm256_mul_ps(pick(left.ds, right.ds), k));
-            auto t_at_k = [&] { return _mm256_add_ps(pick(t0_l, t0_r), _mm256_mul_ps(pick(left.dt, right.dt), k)); };
+            const __m256 s = _mm256_add_ps(start(0), _mm256_mul_ps(pick(left.ds, right.ds), k));
+            const __m256 t0 = start(1);
+            auto t_at_k = [&] { return _mm256_add_ps(t0, _mm256_mul_ps(pick(left.dt, right.dt), k)); };
             if constexpr (SAMPLING == Sampling::point) {
-                return sample_point8(row.tex, s, point_rows(row.tex, constant_t ? pick(t0_l, t0_r) : t_at_k()));
+                return sample_point8(row.tex, s, point_rows(row.tex, constant_t ? t0 : t_at_k()));
             } else {
                 if (!constant_t)
                     return sample_linear8(row.tex, s, linear_rows(row.tex, t_at_k()), false);

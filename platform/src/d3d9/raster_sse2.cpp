@@ -372,7 +372,8 @@ template <Sampling SAMPLING, Combine COMBINE, Blend_Mode BLEND>
 void fast_rows(Triangle_Walk& a, Triangle_Walk& b, bool rectangle)
 {
     interleave_rows(
-        a, b, rectangle, [&](int y, int x_begin, int x_end) { fast_span<SAMPLING, COMBINE, BLEND>(a.setup, y, x_begin, x_end); },
+        a, b, rectangle,
+        [&](int y, int x_begin, int x_end) { fast_span<SAMPLING, COMBINE, BLEND>(a.setup, y, x_begin, x_end); },
         [&](int y, int x_begin, int x_end) { fast_span<SAMPLING, COMBINE, BLEND>(b.setup, y, x_begin, x_end); },
         [&](bool a_left, int y, int x_begin, int split, int x_end) {
             const Triangle_Setup& left = a_left ? a.setup : b.setup;
