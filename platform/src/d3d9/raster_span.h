@@ -9,13 +9,8 @@
 
 namespace kavo_platform::d3d9 {
 
-enum Attribute_Index { Q, S, T, R, G, B, A, Z, ATTRIBUTE_COUNT };
-
-struct Attribute {
-    double base;
-    double dx;
-    double dy;
-};
+// s, t, z and q lead: the fast kernels read the first four only.
+enum Attribute_Index { S, T, Z, Q, R, G, B, A, ATTRIBUTE_COUNT };
 
 #if defined(__SSE2__)
 
@@ -40,7 +35,7 @@ struct Span_Lanes {
     // dt is +-0 (rows of axis-aligned quads): t0 + dt * k is t0 for every k >= 0, up to the sign of a
     // zero, which samples alike.
     bool constant_t;
-    // The s, t and z attributes side by side (and a zero), for start_value on all three at once.
+    // The s, t and z attributes side by side (and q), for start_value on all three at once.
     alignas(32) double base[4];
     alignas(32) double dx[4];
     alignas(32) double dy[4];
@@ -54,7 +49,10 @@ struct Triangle_Setup {
     const Render_Target* target;
     double origin_x;
     double origin_y;
-    Attribute attribute[ATTRIBUTE_COUNT];
+    // Each attribute's value at the origin and its steps along x and y.
+    alignas(16) double base[ATTRIBUTE_COUNT];
+    alignas(16) double dx[ATTRIBUTE_COUNT];
+    alignas(16) double dy[ATTRIBUTE_COUNT];
     bool affine;
     bool flat;
     bool fast_addressing;
@@ -101,13 +99,12 @@ namespace {
 
 inline float start_value(const Triangle_Setup& t, int index, int x, int y)
 {
-    const Attribute& a = t.attribute[index];
-    return static_cast<float>(a.base + a.dx * (x - t.origin_x) + a.dy * (y - t.origin_y));
+    return static_cast<float>(t.base[index] + t.dx[index] * (x - t.origin_x) + t.dy[index] * (y - t.origin_y));
 }
 
 inline float step(const Triangle_Setup& t, int index)
 {
-    return static_cast<float>(t.attribute[index].dx);
+    return static_cast<float>(t.dx[index]);
 }
 
 }

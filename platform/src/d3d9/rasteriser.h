@@ -78,7 +78,7 @@ struct Pipeline_State {
 };
 
 struct Triangle_Setup;
-struct Screen_Vertex;
+struct Screen_Corners;
 struct Triangle_Walk;
 
 // Draws triangles and lines into a render target by the fixed-function rules of the device: D3D9
@@ -100,12 +100,15 @@ public:
 private:
     void clipped_triangle(const Clip_Vertex& a, const Clip_Vertex& b, const Clip_Vertex& c);
     void screen_triangle(const Clip_Vertex* v[3]);
-    bool set_up(const Screen_Vertex* v[3], Triangle_Walk& walk) const;
+    bool set_up(const Screen_Corners& c, int i0, int i1, int i2, Triangle_Walk& walk) const;
 
     const Pipeline_State* state_ = nullptr;
     const Render_Target* target_ = nullptr;
     float guard_x_ = 1.0f;
     float guard_y_ = 1.0f;
+    // Texture coordinates times these are in texels.
+    float scale_s_ = 0.0f;
+    float scale_t_ = 0.0f;
     // Kernels for affine, flat-coloured triangles with the draw's states, or null: the generic kernel.
     Span_Function fast_kernel_ = nullptr;
     Span_Function fast_kernel_white_ = nullptr;
