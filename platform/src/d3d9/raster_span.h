@@ -91,7 +91,9 @@ Span_Kernels sse2_span_kernels(Sampling sampling, Combine combine, Blend_Mode bl
 Span_Kernels avx2_span_kernels(Sampling sampling, Combine combine, Blend_Mode blend);
 
 #if defined(__SSE2__)
-// Sets t.lanes, the fast kernels' per-triangle operands.
+// Sets the parts of t.lanes that hold for the whole draw of t.state.
+void set_draw_lanes(Triangle_Setup& t);
+// Sets the rest of t.lanes, the fast kernels' per-triangle operands.
 void set_span_lanes(Triangle_Setup& t);
 #endif
 

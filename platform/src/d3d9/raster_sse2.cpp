@@ -169,22 +169,28 @@ inline __m128i sample_linear4(const Texture_Lanes& tex, __m128 s, const Linear_R
 
 #if defined(__SSE2__)
 
-void set_span_lanes(Triangle_Setup& t)
+void set_draw_lanes(Triangle_Setup& t)
 {
     const Pipeline_State& st = *t.state;
     const Texture_View& tex = st.texture;
     const uint32_t alpha_ref = st.alpha_test ? st.alpha_ref : 0;
+    Span_Lanes& lanes = t.lanes;
+    lanes.texture = {tex.texels, _mm_set1_epi32(tex.width - 1), _mm_set1_epi32(tex.height - 1),
+                     _mm_cvtsi32_si128(tex.width_shift), false};
+    lanes.alpha_floor = _mm_set1_epi32(static_cast<int>(alpha_ref) - 1);
+    lanes.alpha_or = _mm_set1_epi32(static_cast<int>(tex.alpha_or));
+}
+
+void set_span_lanes(Triangle_Setup& t)
+{
     const float ds = step(t, S);
     const float dt = step(t, T);
     Span_Lanes& lanes = t.lanes;
-    lanes.texture = {tex.texels, _mm_set1_epi32(tex.width - 1), _mm_set1_epi32(tex.height - 1),
-                     _mm_cvtsi32_si128(tex.width_shift), ds > 0.75f && ds < 1.25f};
+    lanes.texture.maybe_contiguous = ds > 0.75f && ds < 1.25f;
     // r, g, b, a to the 16-bit lanes b, g, r, a of two pixels.
     const __m128i rgba = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.flat_rgba));
     const __m128i bgra = _mm_shuffle_epi32(rgba, _MM_SHUFFLE(3, 0, 1, 2));
     lanes.diffuse = _mm_packs_epi32(bgra, bgra);
-    lanes.alpha_floor = _mm_set1_epi32(static_cast<int>(alpha_ref) - 1);
-    lanes.alpha_or = _mm_set1_epi32(static_cast<int>(tex.alpha_or));
     lanes.ds = _mm_set1_ps(ds);
     lanes.dt = _mm_set1_ps(dt);
     lanes.dz = _mm_set1_ps(step(t, Z));

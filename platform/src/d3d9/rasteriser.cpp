@@ -239,10 +239,23 @@ void draw_pair(Triangle_Walk& a, Triangle_Walk& b)
 
 }
 
+Rasteriser::Rasteriser() : walks_(new Triangle_Walk[2]) {}
+
+Rasteriser::~Rasteriser() = default;
+
 void Rasteriser::begin(const Pipeline_State& state, const Render_Target& target)
 {
     state_ = &state;
     target_ = &target;
+    for (int i = 0; i < 2; ++i) {
+        Triangle_Setup& t = walks_[i].setup;
+        t.state = &state;
+        t.target = &target;
+        t.filter = state.mag_filter;
+#if defined(__SSE2__)
+        set_draw_lanes(t);
+#endif
+    }
     guard_x_ = 1.0f + 2.0f * GUARD_PIXELS / static_cast<float>(std::max(1, target.viewport_width));
     guard_y_ = 1.0f + 2.0f * GUARD_PIXELS / static_cast<float>(std::max(1, target.viewport_height));
     scale_s_ = state.textured ? static_cast<float>(state.texture.width) : 0.0f;
@@ -306,7 +319,8 @@ void Rasteriser::quad(const Clip_Vertex& a, const Clip_Vertex& b, const Clip_Ver
         triangle(c, d, a);
         return;
     }
-    Triangle_Walk walk_a, walk_b;
+    Triangle_Walk& walk_a = walks_[0];
+    Triangle_Walk& walk_b = walks_[1];
     const bool has_a = set_up(corners, 0, 1, 2, walk_a);
     const bool has_b = set_up(corners, 2, 3, 0, walk_b);
     if (has_a && has_b)
@@ -354,9 +368,8 @@ void Rasteriser::screen_triangle(const Clip_Vertex* v[3])
     for (int i = 0; i < 3; ++i)
         if (!to_screen_corner(*v[i], *target_, scale_s_, scale_t_, corners, i))
             return;
-    Triangle_Walk walk;
-    if (set_up(corners, 0, 1, 2, walk))
-        draw(walk);
+    if (set_up(corners, 0, 1, 2, walks_[0]))
+        draw(walks_[0]);
 }
 
 // Everything about the triangle of corners i0, i1, i2 that holds for all its rows; false when it
@@ -424,8 +437,6 @@ bool Rasteriser::set_up(const Screen_Corners& c, int i0, int i1, int i2, Triangl
     rows.row_last = row_last;
 
     Triangle_Setup& t = walk.setup;
-    t.state = state_;
-    t.target = target_;
     t.origin_x = static_cast<double>(fx[0]) / SUBPIXEL_ONE;
     t.origin_y = static_cast<double>(fy[0]) / SUBPIXEL_ONE;
     const int corner[3] = {i0, i1, i2};
@@ -477,7 +488,6 @@ bool Rasteriser::set_up(const Screen_Corners& c, int i0, int i1, int i2, Triangl
         gradients(R);
     }
     round_channels(v0, t.flat_rgba);
-    t.filter = st.mag_filter;
     if (st.textured && st.mag_filter != st.min_filter) {
         bool minified = std::fabs(t.dx[S] * t.dy[T] - t.dy[S] * t.dx[T]) > 1.0;
         t.filter = minified ? st.min_filter : st.mag_filter;

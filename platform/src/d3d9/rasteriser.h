@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <memory>
 
 namespace kavo_platform::d3d9 {
 
@@ -90,6 +91,9 @@ public:
     // Draws two triangles' rows interleaved, as interleave_rows does.
     using Pair_Function = void (*)(Triangle_Walk& a, Triangle_Walk& b);
 
+    Rasteriser();
+    ~Rasteriser();
+
     // Chooses the pixel kernels for the draw; the state and target must outlive the draw.
     void begin(const Pipeline_State& state, const Render_Target& target);
     void triangle(const Clip_Vertex& a, const Clip_Vertex& b, const Clip_Vertex& c);
@@ -101,6 +105,9 @@ private:
     void clipped_triangle(const Clip_Vertex& a, const Clip_Vertex& b, const Clip_Vertex& c);
     void screen_triangle(const Clip_Vertex* v[3]);
     bool set_up(const Screen_Corners& c, int i0, int i1, int i2, Triangle_Walk& walk) const;
+
+    // The two triangles being drawn, their draw's parts set by begin.
+    std::unique_ptr<Triangle_Walk[]> walks_;
 
     const Pipeline_State* state_ = nullptr;
     const Render_Target* target_ = nullptr;
