@@ -104,6 +104,9 @@ inline int64_t round_to_subpixel(float coordinate)
 // coordinates in texels (before the division by w) and positions in subpixels.
 struct Screen_Corners {
     const Clip_Vertex* clip[4];
+    // All corners have the same w, or the same colour: so have all triangles of them.
+    bool same_w;
+    bool same_colour;
     alignas(16) float z[4];
     alignas(16) float s[4];
     alignas(16) float t[4];
@@ -135,6 +138,19 @@ void round_channels(const Clip_Vertex& v, uint32_t out[4])
     out[2] = round_channel(v.b);
     out[3] = round_channel(v.a);
 #endif
+}
+
+// Sets out.same_w and out.same_colour for its first `count` corners.
+void compare_corners(Screen_Corners& out, int count)
+{
+    const Clip_Vertex& first = *out.clip[0];
+    bool same_w = true, same_rgba = true;
+    for (int i = 1; i < count; ++i) {
+        same_w &= out.clip[i]->w == first.w;
+        same_rgba &= same_colour(first, *out.clip[i]);
+    }
+    out.same_w = same_w;
+    out.same_colour = same_rgba;
 }
 
 // Corner i of `out` from v, false when its position is not finite on the target. The guard band keeps
@@ -319,6 +335,7 @@ void Rasteriser::quad(const Clip_Vertex& a, const Clip_Vertex& b, const Clip_Ver
         triangle(c, d, a);
         return;
     }
+    compare_corners(corners, 4);
     Triangle_Walk& walk_a = walks_[0];
     Triangle_Walk& walk_b = walks_[1];
     const bool has_a = set_up(corners, 0, 1, 2, walk_a);
@@ -368,6 +385,7 @@ void Rasteriser::screen_triangle(const Clip_Vertex* v[3])
     for (int i = 0; i < 3; ++i)
         if (!to_screen_corner(*v[i], *target_, scale_s_, scale_t_, corners, i))
             return;
+    compare_corners(corners, 3);
     if (set_up(corners, 0, 1, 2, walks_[0]))
         draw(walks_[0]);
 }
@@ -399,7 +417,7 @@ bool Rasteriser::set_up(const Screen_Corners& c, int i0, int i1, int i2, Triangl
     if (row_begin > row_last)
         return false;
 
-    // Edge i runs from corner i to i + 1 (mod 3); inside is E > 0, or E == 0 on a top or left edge.
+    // An edge runs from corner `from` to `to`; inside is E > 0, or E == 0 on a top or left edge.
     // Horizontal and vertical edges bound the rows and the columns of every row alike, and only sloped
     // edges step row by row. The rows from row_begin take the pixel centres on a top edge.
     Row_Walk& rows = walk.rows;
@@ -408,21 +426,20 @@ bool Rasteriser::set_up(const Screen_Corners& c, int i0, int i1, int i2, Triangl
     rows.left_count = 0;
     rows.right_count = 0;
     const int64_t y0 = int64_t(row_begin) * SUBPIXEL_ONE;
-    for (int from = 0; from < 3; ++from) {
-        const int to = from == 2 ? 0 : from + 1;
+    auto edge = [&](int from, int to) {
         const int64_t dx = fx[to] - fx[from];
         const int64_t dy = fy[to] - fy[from];
         if (dy == 0) {
             if (dx < 0)
                 row_last = std::min(row_last, static_cast<int>(floor_pixel(fy[from] - 1)));
-            continue;
+            return;
         }
         if (dx == 0) {
             if (dy < 0)
                 rows.column_first = std::max(rows.column_first, ceil_pixel(fx[from]));
             else
                 rows.column_last = std::min(rows.column_last, floor_pixel(fx[from] - 1));
-            continue;
+            return;
         }
         // E(i, j) = K(j) - dy * 256 * i with K(j) = dx * (Y - y_from) + dy * x_from - bias.
         Edge& e = dy < 0 ? rows.left[rows.left_count++] : rows.right[rows.right_count++];
@@ -430,7 +447,10 @@ bool Rasteriser::set_up(const Screen_Corners& c, int i0, int i1, int i2, Triangl
         floor_div_mod(dx * (y0 - fy[from]) + dy * fx[from] - (dy < 0 ? 0 : 1), e.divisor, &e.quotient,
                       &e.remainder);
         floor_div_mod(dx * SUBPIXEL_ONE, e.divisor, &e.step_quotient, &e.step_remainder);
-    }
+    };
+    edge(0, 1);
+    edge(1, 2);
+    edge(2, 0);
     if (row_begin > row_last)
         return false;
     rows.row_begin = row_begin;
@@ -445,15 +465,15 @@ bool Rasteriser::set_up(const Screen_Corners& c, int i0, int i1, int i2, Triangl
     for (int i = 0; i < 3; ++i) {
         const int k = corner[i];
         // w is finite and positive here, so w / w is exactly 1.
-        const float q = c.clip[k]->w == v0.w ? 1.0f : v0.w / c.clip[k]->w;
+        const float q = c.same_w || c.clip[k]->w == v0.w ? 1.0f : v0.w / c.clip[k]->w;
         float* a = values[i];
         a[S] = c.s[k] * q;
         a[T] = c.t[k] * q;
         a[Z] = c.z[k];
         a[Q] = q;
     }
-    t.affine = values[1][Q] == 1.0f && values[2][Q] == 1.0f;
-    t.flat = same_colour(v0, *c.clip[i1]) && same_colour(v0, *c.clip[i2]);
+    t.affine = c.same_w || (values[1][Q] == 1.0f && values[2][Q] == 1.0f);
+    t.flat = c.same_colour || (same_colour(v0, *c.clip[i1]) && same_colour(v0, *c.clip[i2]));
     t.fast_addressing = texture_pow2_;
     for (int i = 0; i < 3 && t.fast_addressing; ++i)
         t.fast_addressing = std::fabs(values[i][S]) < SAFE_COORDINATE && std::fabs(values[i][T]) < SAFE_COORDINATE;
