@@ -104,7 +104,7 @@ inline int64_t round_to_subpixel(float coordinate)
 // coordinates in texels (before the division by w) and positions in subpixels.
 struct Screen_Corners {
     const Clip_Vertex* clip[4];
-    // All corners have the same w, or the same colour: so have all triangles of them.
+    // Whether all corners share their w, and their colour: then so do each triangle's corners.
     bool same_w;
     bool same_colour;
     alignas(16) float z[4];
@@ -125,18 +125,21 @@ bool same_colour(const Clip_Vertex& a, const Clip_Vertex& b)
 #endif
 }
 
-// round_channel on r, g, b and a.
-void round_channels(const Clip_Vertex& v, uint32_t out[4])
+// round_channel on r, g, b and a; true when all four are 255.
+bool round_channels(const Clip_Vertex& v, uint32_t out[4])
 {
 #if defined(__SSE2__)
     // max and min take the second operand for NaN, as round_channel makes NaN 0.
     const __m128 c = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(&v.r), _mm_setzero_ps()), _mm_set1_ps(255.0f));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_cvttps_epi32(_mm_add_ps(c, _mm_set1_ps(0.5f))));
+    const __m128i rounded = _mm_cvttps_epi32(_mm_add_ps(c, _mm_set1_ps(0.5f)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), rounded);
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(rounded, _mm_set1_epi32(255))) == 0xFFFF;
 #else
     out[0] = round_channel(v.r);
     out[1] = round_channel(v.g);
     out[2] = round_channel(v.b);
     out[3] = round_channel(v.a);
+    return (out[0] & out[1] & out[2] & out[3]) == 255;
 #endif
 }
 
@@ -172,8 +175,8 @@ bool to_screen_corner(const Clip_Vertex& v, const Render_Target& target, float s
 
 #if defined(__SSE2__)
 
-// to_screen_corner on out.clip's four corners at once, false unless all of them lie within the guard
-// band: each lane takes the scalar code's float operations in the same order.
+// to_screen_corner and compare_corners on out.clip's four corners at once, false unless all of them
+// lie within the guard band: each lane takes the scalar code's float operations in the same order.
 bool corners_to_screen(const Render_Target& target, float guard_x, float guard_y, float scale_s, float scale_t,
                        Screen_Corners& out)
 {
@@ -215,6 +218,12 @@ bool corners_to_screen(const Render_Target& target, float guard_x, float guard_y
         const __m128i high = _mm_cvtpd_epi32(_mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), scale));
         return _mm_unpacklo_epi64(low, high);
     };
+    out.same_w = _mm_movemask_ps(_mm_cmpeq_ps(w, _mm_shuffle_ps(w, w, 0))) == 0xF;
+    const __m128 rgba = _mm_loadu_ps(&corner[0]->r);
+    const __m128 same_rgba = _mm_and_ps(_mm_cmpeq_ps(rgba, _mm_loadu_ps(&corner[1]->r)),
+                                        _mm_and_ps(_mm_cmpeq_ps(rgba, _mm_loadu_ps(&corner[2]->r)),
+                                                   _mm_cmpeq_ps(rgba, _mm_loadu_ps(&corner[3]->r))));
+    out.same_colour = _mm_movemask_ps(same_rgba) == 0xF;
     // u0 u1 v0 v1 and u2 u3 v2 v3.
     const __m128 uv01 = _mm_unpacklo_ps(_mm_loadu_ps(&corner[0]->u), _mm_loadu_ps(&corner[1]->u));
     const __m128 uv23 = _mm_unpacklo_ps(_mm_loadu_ps(&corner[2]->u), _mm_loadu_ps(&corner[3]->u));
@@ -237,6 +246,7 @@ bool corners_to_screen(const Render_Target& target, float guard_x, float guard_y
             !to_screen_corner(v, target, scale_s, scale_t, out, i))
             return false;
     }
+    compare_corners(out, 4);
     return true;
 }
 
@@ -335,7 +345,6 @@ void Rasteriser::quad(const Clip_Vertex& a, const Clip_Vertex& b, const Clip_Ver
         triangle(c, d, a);
         return;
     }
-    compare_corners(corners, 4);
     Triangle_Walk& walk_a = walks_[0];
     Triangle_Walk& walk_b = walks_[1];
     const bool has_a = set_up(corners, 0, 1, 2, walk_a);
@@ -474,10 +483,11 @@ bool Rasteriser::set_up(const Screen_Corners& c, int i0, int i1, int i2, Triangl
     }
     t.affine = c.same_w || (values[1][Q] == 1.0f && values[2][Q] == 1.0f);
     t.flat = c.same_colour || (same_colour(v0, *c.clip[i1]) && same_colour(v0, *c.clip[i2]));
-    t.fast_addressing = texture_pow2_;
-    for (int i = 0; i < 3 && t.fast_addressing; ++i)
-        t.fast_addressing = std::fabs(values[i][S]) < SAFE_COORDINATE && std::fabs(values[i][T]) < SAFE_COORDINATE;
-    const bool fast = fast_kernel_ && t.affine && t.flat && (!st.textured || t.fast_addressing);
+    bool in_range = texture_pow2_;
+    for (int i = 0; i < 3; ++i)
+        in_range &= (std::fabs(values[i][S]) < SAFE_COORDINATE) & (std::fabs(values[i][T]) < SAFE_COORDINATE);
+    t.fast_addressing = in_range;
+    const bool fast = fast_kernel_ && t.affine & t.flat & (in_range | !st.textured);
 
     double dx1 = static_cast<double>(fx[1] - fx[0]) / SUBPIXEL_ONE;
     double dy1 = static_cast<double>(fy[1] - fy[0]) / SUBPIXEL_ONE;
@@ -507,7 +517,7 @@ bool Rasteriser::set_up(const Screen_Corners& c, int i0, int i1, int i2, Triangl
         }
         gradients(R);
     }
-    round_channels(v0, t.flat_rgba);
+    const bool white = round_channels(v0, t.flat_rgba);
     if (st.textured && st.mag_filter != st.min_filter) {
         bool minified = std::fabs(t.dx[S] * t.dy[T] - t.dy[S] * t.dx[T]) > 1.0;
         t.filter = minified ? st.min_filter : st.mag_filter;
@@ -516,7 +526,6 @@ bool Rasteriser::set_up(const Screen_Corners& c, int i0, int i1, int i2, Triangl
     walk.kernel = generic_span;
     walk.pair = nullptr;
     if (fast) {
-        const bool white = (t.flat_rgba[0] & t.flat_rgba[1] & t.flat_rgba[2] & t.flat_rgba[3]) == 255;
         const bool use_white = white && fast_kernel_white_;
         walk.kernel = use_white ? fast_kernel_white_ : fast_kernel_;
         walk.pair = use_white ? fast_pair_white_ : fast_pair_;
