@@ -287,6 +287,7 @@ void Rasteriser::begin(const Pipeline_State& state, const Render_Target& target)
     scale_s_ = state.textured ? static_cast<float>(state.texture.width) : 0.0f;
     scale_t_ = state.textured ? static_cast<float>(state.texture.height) : 0.0f;
     texture_pow2_ = state.textured && is_power_of_two(state.texture.width) && is_power_of_two(state.texture.height);
+    filter_by_scale_ = state.textured && state.mag_filter != state.min_filter;
     fast_kernel_ = nullptr;
     fast_kernel_white_ = nullptr;
     fast_pair_ = nullptr;
@@ -518,7 +519,7 @@ bool Rasteriser::set_up(const Screen_Corners& c, int i0, int i1, int i2, Triangl
         gradients(R);
     }
     const bool white = round_channels(v0, t.flat_rgba);
-    if (st.textured && st.mag_filter != st.min_filter) {
+    if (filter_by_scale_) {
         bool minified = std::fabs(t.dx[S] * t.dy[T] - t.dy[S] * t.dx[T]) > 1.0;
         t.filter = minified ? st.min_filter : st.mag_filter;
     }

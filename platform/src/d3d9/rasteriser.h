@@ -122,6 +122,8 @@ private:
     Pair_Function fast_pair_ = nullptr;
     Pair_Function fast_pair_white_ = nullptr;
     bool texture_pow2_ = false;
+    // Each triangle chooses between the minification and the magnification filter.
+    bool filter_by_scale_ = false;
 };
 
 }
