@@ -35,7 +35,8 @@ struct Span_Lanes {
     // dt is +-0 (rows of axis-aligned quads): t0 + dt * k is t0 for every k >= 0, up to the sign of a
     // zero, which samples alike.
     bool constant_t;
-    // The s, t and z attributes side by side (and q), for start_value on all three at once.
+    // The s, t and z attributes side by side (and q, 1 on these triangles), for start_value on all
+    // three at once.
     alignas(32) double base[4];
     alignas(32) double dx[4];
     alignas(32) double dy[4];

@@ -100,16 +100,15 @@ inline int64_t round_to_subpixel(float coordinate)
 
 }
 
-// The corners of a triangle or quad on the target, side by side: attributes, depth, texture
-// coordinates in texels (before the division by w) and positions in subpixels.
+// The corners of a triangle or quad on the target: attributes, the values set-up reads and positions
+// in subpixels.
 struct Screen_Corners {
     const Clip_Vertex* clip[4];
     // Whether all corners share their w, and their colour: then so do each triangle's corners.
     bool same_w;
     bool same_colour;
-    alignas(16) float z[4];
-    alignas(16) float s[4];
-    alignas(16) float t[4];
+    // Each corner's s and t (in texels, before the division by w), z and q = 1, in Attribute_Index order.
+    alignas(16) float value[4][4];
     alignas(16) int32_t fx[4];
     alignas(16) int32_t fy[4];
 };
@@ -165,9 +164,11 @@ bool to_screen_corner(const Clip_Vertex& v, const Render_Target& target, float s
     if (!std::isfinite(p.x) || !std::isfinite(p.y))
         return false;
     out.clip[i] = &v;
-    out.z[i] = p.z;
-    out.s[i] = v.u * scale_s;
-    out.t[i] = v.v * scale_t;
+    float* value = out.value[i];
+    value[S] = v.u * scale_s;
+    value[T] = v.v * scale_t;
+    value[Z] = p.z;
+    value[Q] = 1.0f;
     out.fx[i] = static_cast<int32_t>(round_to_subpixel(p.x));
     out.fy[i] = static_cast<int32_t>(round_to_subpixel(p.y));
     return true;
@@ -227,9 +228,14 @@ bool corners_to_screen(const Render_Target& target, float guard_x, float guard_y
     // u0 u1 v0 v1 and u2 u3 v2 v3.
     const __m128 uv01 = _mm_unpacklo_ps(_mm_loadu_ps(&corner[0]->u), _mm_loadu_ps(&corner[1]->u));
     const __m128 uv23 = _mm_unpacklo_ps(_mm_loadu_ps(&corner[2]->u), _mm_loadu_ps(&corner[3]->u));
-    _mm_store_ps(out.z, sz);
-    _mm_store_ps(out.s, _mm_mul_ps(_mm_movelh_ps(uv01, uv23), _mm_set1_ps(scale_s)));
-    _mm_store_ps(out.t, _mm_mul_ps(_mm_movehl_ps(uv23, uv01), _mm_set1_ps(scale_t)));
+    __m128 s = _mm_mul_ps(_mm_movelh_ps(uv01, uv23), _mm_set1_ps(scale_s));
+    __m128 t = _mm_mul_ps(_mm_movehl_ps(uv23, uv01), _mm_set1_ps(scale_t));
+    __m128 depth = sz, q = one;
+    _MM_TRANSPOSE4_PS(s, t, depth, q);
+    _mm_store_ps(out.value[0], s);
+    _mm_store_ps(out.value[1], t);
+    _mm_store_ps(out.value[2], depth);
+    _mm_store_ps(out.value[3], q);
     _mm_store_si128(reinterpret_cast<__m128i*>(out.fx), subpixels(sx));
     _mm_store_si128(reinterpret_cast<__m128i*>(out.fy), subpixels(sy));
     return true;
@@ -477,10 +483,11 @@ bool Rasteriser::set_up(const Screen_Corners& c, int i0, int i1, int i2, Triangl
         // w is finite and positive here, so w / w is exactly 1.
         const float q = c.same_w || c.clip[k]->w == v0.w ? 1.0f : v0.w / c.clip[k]->w;
         float* a = values[i];
-        a[S] = c.s[k] * q;
-        a[T] = c.t[k] * q;
-        a[Z] = c.z[k];
-        a[Q] = q;
+        const float* corner_value = c.value[k];
+        a[S] = corner_value[S] * q;
+        a[T] = corner_value[T] * q;
+        a[Z] = corner_value[Z];
+        a[Q] = corner_value[Q] * q;
     }
     t.affine = c.same_w || (values[1][Q] == 1.0f && values[2][Q] == 1.0f);
     t.flat = c.same_colour || (same_colour(v0, *c.clip[i1]) && same_colour(v0, *c.clip[i2]));
