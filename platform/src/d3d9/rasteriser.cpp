@@ -306,7 +306,7 @@ void Rasteriser::begin(const Pipeline_State& state, const Render_Target& target)
                     (state.dest_blend == Blend_Factor::inv_src_alpha || state.dest_blend == Blend_Factor::one);
     if (!depth_ok || !alpha_ok || !blend_ok || !fast_combine(state, &combine))
         return;
-    if (state.textured && (!texture_pow2_ || state.mag_filter != state.min_filter))
+    if (filter_by_scale_ || (state.textured && !texture_pow2_))
         return;
     Sampling sampling = !state.textured                   ? Sampling::none
                         : state.mag_filter == Filter::point ? Sampling::point
@@ -480,7 +480,7 @@ bool Rasteriser::set_up(const Screen_Corners& c, int i0, int i1, int i2, Triangl
     float values[3][ATTRIBUTE_COUNT];
     for (int i = 0; i < 3; ++i) {
         const int k = corner[i];
-        // w is finite and positive here, so w / w is exactly 1.
+        // Corners of equal w take q = 1: w is finite and positive here, so w / w is exactly 1.
         const float q = c.same_w || c.clip[k]->w == v0.w ? 1.0f : v0.w / c.clip[k]->w;
         float* a = values[i];
         const float* corner_value = c.value[k];
