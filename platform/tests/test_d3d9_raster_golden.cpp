@@ -62,5 +62,54 @@ TEST_F(Raster_Golden, MixedFrameIsUnchanged)
     x8->Release();
 }
 
+// Quads in perspective (w varying across a quad, and level at w = 2) and quads whose corners differ in
+// colour, in every blend mode and filter, compared with the frame the rasteriser drew before a quad's
+// two triangles shared their set-up.
+TEST_F(Raster_Golden, PerspectiveAndShadedQuadsAreUnchanged)
+{
+    IDirect3DTexture9* texture =
+        make_texture(32, 32, [](UINT x, UINT y) { return (x * 8 + 7) << 24 | (x * 29 + y * 13) % 256 << 16 | y * 8 << 8 | 0x3C; });
+    D3DXMATRIX identity, projection;
+    D3DXMatrixIdentity(&identity);
+    projection = identity;
+    projection._33 = 0.0f;
+    projection._43 = 0.5f;  // z = 0.5, depth 0.5 / w
+    projection._34 = 1.0f;
+    projection._44 = 0.0f;  // w = z
+    device->SetTransform(D3DTS_VIEW, &identity);
+    device->SetTransform(D3DTS_PROJECTION, &projection);
+    device->SetTexture(0, texture);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x00406080, 1.0f, 0);
+    device->BeginScene();
+    // The corner at target pixel (x, y) with w and texture coordinates (u, v).
+    auto corner = [](float x, float y, float w, uint32_t colour, float u, float v) {
+        return Vertex{(x / 400.0f - 1.0f) * w, (1.0f - y / 300.0f) * w, w, colour, u, v};
+    };
+    const uint32_t tint = 0xC0A08060u, pale = 0x70FFE0C0u, white = 0xFFFFFFFFu;
+    for (DWORD filter : {D3DTEXF_POINT, D3DTEXF_LINEAR})
+        for (int mode = 0; mode < 4; ++mode) {
+            set_filter(filter);
+            set_blend(mode);
+            const float x = 10.5f + 195.3f * mode, y = 12.2f + 290.1f * (filter == D3DTEXF_LINEAR);
+            const Vertex receding[4] = {corner(x, y, 1.0f, tint, -0.2f, 0.1f), corner(x + 150.2f, y + 30.3f, 3.0f, tint, 1.3f, 0.1f),
+                                        corner(x + 150.2f, y + 110.7f, 3.0f, tint, 1.3f, 1.6f),
+                                        corner(x, y + 140.1f, 1.0f, tint, -0.2f, 1.6f)};
+            const Vertex level[4] = {corner(x + 20.3f, y + 150.1f, 2.0f, white, 0.0f, 0.0f),
+                                     corner(x + 90.8f, y + 150.1f, 2.0f, white, 2.0f, 0.0f),
+                                     corner(x + 90.8f, y + 270.4f, 2.0f, white, 2.0f, 1.0f),
+                                     corner(x + 20.3f, y + 270.4f, 2.0f, white, 0.0f, 1.0f)};
+            const Vertex shaded[4] = {corner(x + 60.1f, y + 60.6f, 1.5f, pale, 0.1f, 0.1f),
+                                      corner(x + 180.4f, y + 70.2f, 1.5f, pale, 0.9f, 0.1f),
+                                      corner(x + 170.9f, y + 250.3f, 1.5f, pale, 0.9f, 0.9f),
+                                      corner(x + 50.7f, y + 240.8f, 1.5f, tint, 0.1f, 0.9f)};
+            draw_vertices(receding);
+            draw_vertices(level);
+            draw_vertices(shaded);
+        }
+    device->EndScene();
+    EXPECT_EQ(rgb_hash(frame()), 643429333855899285ull);
+    texture->Release();
+}
+
 }
 }

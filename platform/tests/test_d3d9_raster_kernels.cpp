@@ -58,13 +58,14 @@ std::vector<Kernel_Case> kernel_cases()
     return cases;
 }
 
-// A quad in target pixels: corners clockwise from the top left, texture coordinates, depth per
-// corner and one colour.
+// A quad in target pixels: corners clockwise from the top left, texture coordinates, and per corner
+// depth, w and colour.
 struct Quad {
     float x[4], y[4];
     float u0, v0, u1, v1;
     float z[4];
-    uint32_t argb;
+    float w[4];
+    uint32_t argb[4];
 };
 
 Quad rectangle(float left, float top, float right, float bottom, float u0, float v0, float u1, float v1,
@@ -78,9 +79,10 @@ Quad rectangle(float left, float top, float right, float bottom, float u0, float
         q.x[i] = cx + dx[i] * std::cos(angle) - dy[i] * std::sin(angle);
         q.y[i] = cy + dx[i] * std::sin(angle) + dy[i] * std::cos(angle);
         q.z[i] = z;
+        q.w[i] = 1.0f;
+        q.argb[i] = argb;
     }
     q.u0 = u0, q.v0 = v0, q.u1 = u1, q.v1 = v1;
-    q.argb = argb;
     return q;
 }
 
@@ -114,6 +116,14 @@ std::vector<Quad> scene()
     std::swap(bow_tie.x[2], bow_tie.x[3]);
     quads.push_back(dart);
     quads.push_back(bow_tie);
+    // Receding to the right (perspective: the corners' w differ), and a quad of whose triangles only
+    // the first has one colour.
+    Quad receding = rectangle(50.0f, 40.0f, 90.0f, 58.0f, 0.0f, 0.0f, 1.0f, 1.0f, tint, 0.35f);
+    receding.w[1] = receding.w[2] = 2.5f;
+    Quad shaded = rectangle(8.0f, 4.0f, 40.0f, 36.0f, 0.0f, 0.0f, 1.0f, 1.0f, white, 0.3f);
+    shaded.argb[3] = faint;
+    quads.push_back(receding);
+    quads.push_back(shaded);
     return quads;
 }
 
@@ -178,8 +188,10 @@ protected:
             for (int i = 0; i < 4; ++i) {
                 float nx = (q.x[i] - target.viewport_x) / (target.viewport_width * 0.5f) - 1.0f;
                 float ny = 1.0f - (q.y[i] - target.viewport_y) / (target.viewport_height * 0.5f);
-                corner[i] = {nx, ny, q.z[i], 1.0f, u[i], v[i], float(q.argb >> 16 & 0xFF), float(q.argb >> 8 & 0xFF),
-                             float(q.argb & 0xFF), float(q.argb >> 24)};
+                const float w = q.w[i];
+                const uint32_t argb = q.argb[i];
+                corner[i] = {nx * w, ny * w, q.z[i] * w, w, u[i], v[i], float(argb >> 16 & 0xFF), float(argb >> 8 & 0xFF),
+                             float(argb & 0xFF), float(argb >> 24)};
             }
             if (quads) {
                 rasteriser.quad(corner[0], corner[1], corner[2], corner[3]);

@@ -237,6 +237,27 @@ TEST_F(Rasteriser_Test, PointAndLinearFilteringWithWrap)
     texture->Release();
 }
 
+// Coordinates past those the fast addressing takes (s * 256 overflows an int) still wrap exactly:
+// s = 9000003 is texel 3 for point filtering, and texel 2 for linear (s - 0.5 rounds to 9000002).
+TEST_F(Rasteriser_Test, HugeTextureCoordinatesWrapExactly)
+{
+    auto texel = [](UINT x, UINT y) { return 0xFF000000u | (40 * x + 10) << 16 | (40 * y + 10) << 8 | 200; };
+    IDirect3DTexture9* texture = make_texture(4, 4, texel);
+    identity_transforms();
+    for (DWORD filter : {D3DTEXF_POINT, D3DTEXF_LINEAR}) {
+        SCOPED_TRACE(filter);
+        begin(0);
+        device->SetTexture(0, texture);
+        set_filter(filter);
+        // s = u * 4 = 9000003 and t = v * 4 = 0.5 on every pixel.
+        draw_quad(ndc_x(0), ndc_y(0), ndc_x(64), ndc_y(64), 0xFFFFFFFFu, 2250000.75f, 0.125f, 2250000.75f, 0.125f);
+        device->EndScene();
+        EXPECT_EQ(frame().at(30, 30), filter == D3DTEXF_POINT ? texel(3, 0) : texel(2, 0));
+    }
+    device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
 TEST_F(Rasteriser_Test, SharedDiagonalIsBlendedOnce)
 {
     begin(0x00000000);

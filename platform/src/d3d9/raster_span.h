@@ -9,13 +9,8 @@
 
 namespace kavo_platform::d3d9 {
 
-enum Attribute_Index { Q, S, T, R, G, B, A, Z, ATTRIBUTE_COUNT };
-
-struct Attribute {
-    double base;
-    double dx;
-    double dy;
-};
+// s, t, z and q lead: the fast kernels read the first four only.
+enum Attribute_Index { S, T, Z, Q, R, G, B, A, ATTRIBUTE_COUNT };
 
 #if defined(__SSE2__)
 
@@ -40,7 +35,8 @@ struct Span_Lanes {
     // dt is +-0 (rows of axis-aligned quads): t0 + dt * k is t0 for every k >= 0, up to the sign of a
     // zero, which samples alike.
     bool constant_t;
-    // The s, t and z attributes side by side (and a zero), for start_value on all three at once.
+    // The s, t and z attributes side by side (and q, 1 on these triangles), for start_value on all
+    // three at once.
     alignas(32) double base[4];
     alignas(32) double dx[4];
     alignas(32) double dy[4];
@@ -54,7 +50,10 @@ struct Triangle_Setup {
     const Render_Target* target;
     double origin_x;
     double origin_y;
-    Attribute attribute[ATTRIBUTE_COUNT];
+    // Each attribute's value at the origin and its steps along x and y.
+    alignas(16) double base[ATTRIBUTE_COUNT];
+    alignas(16) double dx[ATTRIBUTE_COUNT];
+    alignas(16) double dy[ATTRIBUTE_COUNT];
     bool affine;
     bool flat;
     bool fast_addressing;
@@ -93,7 +92,9 @@ Span_Kernels sse2_span_kernels(Sampling sampling, Combine combine, Blend_Mode bl
 Span_Kernels avx2_span_kernels(Sampling sampling, Combine combine, Blend_Mode blend);
 
 #if defined(__SSE2__)
-// Sets t.lanes, the fast kernels' per-triangle operands.
+// Sets the parts of t.lanes that hold for the whole draw of t.state.
+void set_draw_lanes(Triangle_Setup& t);
+// Sets the rest of t.lanes, the fast kernels' per-triangle operands.
 void set_span_lanes(Triangle_Setup& t);
 #endif
 
@@ -101,13 +102,12 @@ namespace {
 
 inline float start_value(const Triangle_Setup& t, int index, int x, int y)
 {
-    const Attribute& a = t.attribute[index];
-    return static_cast<float>(a.base + a.dx * (x - t.origin_x) + a.dy * (y - t.origin_y));
+    return static_cast<float>(t.base[index] + t.dx[index] * (x - t.origin_x) + t.dy[index] * (y - t.origin_y));
 }
 
 inline float step(const Triangle_Setup& t, int index)
 {
-    return static_cast<float>(t.attribute[index].dx);
+    return static_cast<float>(t.dx[index]);
 }
 
 }

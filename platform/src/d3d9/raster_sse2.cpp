@@ -169,32 +169,37 @@ inline __m128i sample_linear4(const Texture_Lanes& tex, __m128 s, const Linear_R
 
 #if defined(__SSE2__)
 
-void set_span_lanes(Triangle_Setup& t)
+void set_draw_lanes(Triangle_Setup& t)
 {
     const Pipeline_State& st = *t.state;
     const Texture_View& tex = st.texture;
     const uint32_t alpha_ref = st.alpha_test ? st.alpha_ref : 0;
-    const float ds = step(t, S);
-    const float dt = step(t, T);
-    const auto r = static_cast<short>(t.flat_rgba[0]), g = static_cast<short>(t.flat_rgba[1]),
-               b = static_cast<short>(t.flat_rgba[2]), a = static_cast<short>(t.flat_rgba[3]);
     Span_Lanes& lanes = t.lanes;
     lanes.texture = {tex.texels, _mm_set1_epi32(tex.width - 1), _mm_set1_epi32(tex.height - 1),
-                     _mm_cvtsi32_si128(tex.width_shift), ds > 0.75f && ds < 1.25f};
-    lanes.diffuse = _mm_set_epi16(a, r, g, b, a, r, g, b);
+                     _mm_cvtsi32_si128(tex.width_shift), false};
     lanes.alpha_floor = _mm_set1_epi32(static_cast<int>(alpha_ref) - 1);
     lanes.alpha_or = _mm_set1_epi32(static_cast<int>(tex.alpha_or));
+}
+
+void set_span_lanes(Triangle_Setup& t)
+{
+    const float ds = step(t, S);
+    const float dt = step(t, T);
+    Span_Lanes& lanes = t.lanes;
+    lanes.texture.maybe_contiguous = ds > 0.75f && ds < 1.25f;
+    // r, g, b, a to the 16-bit lanes b, g, r, a of two pixels.
+    const __m128i rgba = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.flat_rgba));
+    const __m128i bgra = _mm_shuffle_epi32(rgba, _MM_SHUFFLE(3, 0, 1, 2));
+    lanes.diffuse = _mm_packs_epi32(bgra, bgra);
     lanes.ds = _mm_set1_ps(ds);
     lanes.dt = _mm_set1_ps(dt);
     lanes.dz = _mm_set1_ps(step(t, Z));
     lanes.constant_t = dt == 0.0f;
-    for (int i = 0; i < 3; ++i) {
-        const Attribute& attribute = t.attribute[i == 0 ? S : i == 1 ? T : Z];
-        lanes.base[i] = attribute.base;
-        lanes.dx[i] = attribute.dx;
-        lanes.dy[i] = attribute.dy;
+    for (int i = 0; i < 4; ++i) {
+        lanes.base[i] = t.base[i];
+        lanes.dx[i] = t.dx[i];
+        lanes.dy[i] = t.dy[i];
     }
-    lanes.base[3] = lanes.dx[3] = lanes.dy[3] = 0.0;
 }
 
 #endif

@@ -100,12 +100,17 @@ inline int64_t round_to_subpixel(float coordinate)
 
 }
 
-// A vertex on the target: its attributes, screen position and position in subpixels.
-struct Screen_Vertex {
-    const Clip_Vertex* clip;
-    Screen_Point p;
-    int64_t fx;
-    int64_t fy;
+// The corners of a triangle or quad on the target: attributes, the values set-up reads and positions
+// in subpixels.
+struct Screen_Corners {
+    const Clip_Vertex* clip[4];
+    // Whether all corners share their w, and their colour: then so do each triangle's corners.
+    bool same_w;
+    bool same_colour;
+    // Each corner's s and t (in texels, before the division by w), z and q = 1, in Attribute_Index order.
+    alignas(16) float value[4][4];
+    alignas(16) int32_t fx[4];
+    alignas(16) int32_t fy[4];
 };
 
 namespace {
@@ -126,25 +131,64 @@ bool same_colour(const Clip_Vertex& a, const Clip_Vertex& b)
 #endif
 }
 
-bool to_screen_vertex(const Clip_Vertex& v, const Render_Target& target, Screen_Vertex* out)
+// round_channel on r, g, b and a; true when all four are 255.
+bool round_channels(const Clip_Vertex& v, uint32_t out[4])
 {
-    out->clip = &v;
-    out->p = to_screen(v, target);
-    if (!std::isfinite(out->p.x) || !std::isfinite(out->p.y))
+#if defined(__SSE2__)
+    // max and min take the second operand for NaN, as round_channel makes NaN 0.
+    const __m128 c = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(&v.r), _mm_setzero_ps()), _mm_set1_ps(255.0f));
+    const __m128i rounded = _mm_cvttps_epi32(_mm_add_ps(c, _mm_set1_ps(0.5f)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), rounded);
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(rounded, _mm_set1_epi32(255))) == 0xFFFF;
+#else
+    out[0] = round_channel(v.r);
+    out[1] = round_channel(v.g);
+    out[2] = round_channel(v.b);
+    out[3] = round_channel(v.a);
+    return (out[0] & out[1] & out[2] & out[3]) == 255;
+#endif
+}
+
+// Sets out.same_w and out.same_colour for its first `count` corners.
+void compare_corners(Screen_Corners& out, int count)
+{
+    const Clip_Vertex& first = *out.clip[0];
+    bool same_w = true, same_rgba = true;
+    for (int i = 1; i < count; ++i) {
+        same_w &= out.clip[i]->w == first.w;
+        same_rgba &= same_colour(first, *out.clip[i]);
+    }
+    out.same_w = same_w;
+    out.same_colour = same_rgba;
+}
+
+// Corner i of `out` from v, false when its position is not finite on the target. The guard band keeps
+// the subpixel positions within 32 bits.
+bool to_screen_corner(const Clip_Vertex& v, const Render_Target& target, float scale_s, float scale_t,
+                      Screen_Corners& out, int i)
+{
+    const Screen_Point p = to_screen(v, target);
+    if (!std::isfinite(p.x) || !std::isfinite(p.y))
         return false;
-    out->fx = round_to_subpixel(out->p.x);
-    out->fy = round_to_subpixel(out->p.y);
+    out.clip[i] = &v;
+    float* value = out.value[i];
+    value[S] = v.u * scale_s;
+    value[T] = v.v * scale_t;
+    value[Z] = p.z;
+    value[Q] = 1.0f;
+    out.fx[i] = static_cast<int32_t>(round_to_subpixel(p.x));
+    out.fy[i] = static_cast<int32_t>(round_to_subpixel(p.y));
     return true;
 }
 
 #if defined(__SSE2__)
 
-// to_screen_vertex on four corners at once, false unless all of them lie within the guard band: each
-// lane takes the scalar code's float operations in the same order. The guard band keeps the subpixel
-// positions within 32 bits.
-bool corners_to_screen(const Clip_Vertex* const corner[4], const Render_Target& target, float guard_x,
-                       float guard_y, Screen_Vertex out[4])
+// to_screen_corner and compare_corners on out.clip's four corners at once, false unless all of them
+// lie within the guard band: each lane takes the scalar code's float operations in the same order.
+bool corners_to_screen(const Render_Target& target, float guard_x, float guard_y, float scale_s, float scale_t,
+                       Screen_Corners& out)
 {
+    const Clip_Vertex* const* corner = out.clip;
     __m128 x = _mm_loadu_ps(&corner[0]->x), y = _mm_loadu_ps(&corner[1]->x), z = _mm_loadu_ps(&corner[2]->x),
            w = _mm_loadu_ps(&corner[3]->x);
     _MM_TRANSPOSE4_PS(x, y, z, w);
@@ -182,27 +226,40 @@ bool corners_to_screen(const Clip_Vertex* const corner[4], const Render_Target& 
         const __m128i high = _mm_cvtpd_epi32(_mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), scale));
         return _mm_unpacklo_epi64(low, high);
     };
-    alignas(16) float px[4], py[4], pz[4];
-    alignas(16) int32_t fx[4], fy[4];
-    _mm_store_ps(px, sx);
-    _mm_store_ps(py, sy);
-    _mm_store_ps(pz, sz);
-    _mm_store_si128(reinterpret_cast<__m128i*>(fx), subpixels(sx));
-    _mm_store_si128(reinterpret_cast<__m128i*>(fy), subpixels(sy));
-    for (int i = 0; i < 4; ++i)
-        out[i] = {corner[i], {px[i], py[i], pz[i]}, fx[i], fy[i]};
+    out.same_w = _mm_movemask_ps(_mm_cmpeq_ps(w, _mm_shuffle_ps(w, w, 0))) == 0xF;
+    const __m128 rgba = _mm_loadu_ps(&corner[0]->r);
+    const __m128 same_rgba = _mm_and_ps(_mm_cmpeq_ps(rgba, _mm_loadu_ps(&corner[1]->r)),
+                                        _mm_and_ps(_mm_cmpeq_ps(rgba, _mm_loadu_ps(&corner[2]->r)),
+                                                   _mm_cmpeq_ps(rgba, _mm_loadu_ps(&corner[3]->r))));
+    out.same_colour = _mm_movemask_ps(same_rgba) == 0xF;
+    // u0 u1 v0 v1 and u2 u3 v2 v3.
+    const __m128 uv01 = _mm_unpacklo_ps(_mm_loadu_ps(&corner[0]->u), _mm_loadu_ps(&corner[1]->u));
+    const __m128 uv23 = _mm_unpacklo_ps(_mm_loadu_ps(&corner[2]->u), _mm_loadu_ps(&corner[3]->u));
+    __m128 s = _mm_mul_ps(_mm_movelh_ps(uv01, uv23), _mm_set1_ps(scale_s));
+    __m128 t = _mm_mul_ps(_mm_movehl_ps(uv23, uv01), _mm_set1_ps(scale_t));
+    __m128 depth = sz, q = one;
+    _MM_TRANSPOSE4_PS(s, t, depth, q);
+    _mm_store_ps(out.value[0], s);
+    _mm_store_ps(out.value[1], t);
+    _mm_store_ps(out.value[2], depth);
+    _mm_store_ps(out.value[3], q);
+    _mm_store_si128(reinterpret_cast<__m128i*>(out.fx), subpixels(sx));
+    _mm_store_si128(reinterpret_cast<__m128i*>(out.fy), subpixels(sy));
     return true;
 }
 
 #else
 
-bool corners_to_screen(const Clip_Vertex* const corner[4], const Render_Target& target, float guard_x,
-                       float guard_y, Screen_Vertex out[4])
+bool corners_to_screen(const Render_Target& target, float guard_x, float guard_y, float scale_s, float scale_t,
+                       Screen_Corners& out)
 {
-    for (int i = 0; i < 4; ++i)
-        if (!finite_position(*corner[i]) || outcode(*corner[i], guard_x, guard_y) != 0 ||
-            !to_screen_vertex(*corner[i], target, &out[i]))
+    for (int i = 0; i < 4; ++i) {
+        const Clip_Vertex& v = *out.clip[i];
+        if (!finite_position(v) || outcode(v, guard_x, guard_y) != 0 ||
+            !to_screen_corner(v, target, scale_s, scale_t, out, i))
             return false;
+    }
+    compare_corners(out, 4);
     return true;
 }
 
@@ -221,13 +278,29 @@ void draw_pair(Triangle_Walk& a, Triangle_Walk& b, bool rectangle)
 
 }
 
+Rasteriser::Rasteriser() : walks_(new Triangle_Walk[2]) {}
+
+Rasteriser::~Rasteriser() = default;
+
 void Rasteriser::begin(const Pipeline_State& state, const Render_Target& target)
 {
     state_ = &state;
     target_ = &target;
+    for (int i = 0; i < 2; ++i) {
+        Triangle_Setup& t = walks_[i].setup;
+        t.state = &state;
+        t.target = &target;
+        t.filter = state.mag_filter;
+#if defined(__SSE2__)
+        set_draw_lanes(t);
+#endif
+    }
     guard_x_ = 1.0f + 2.0f * GUARD_PIXELS / static_cast<float>(std::max(1, target.viewport_width));
     guard_y_ = 1.0f + 2.0f * GUARD_PIXELS / static_cast<float>(std::max(1, target.viewport_height));
+    scale_s_ = state.textured ? static_cast<float>(state.texture.width) : 0.0f;
+    scale_t_ = state.textured ? static_cast<float>(state.texture.height) : 0.0f;
     texture_pow2_ = state.textured && is_power_of_two(state.texture.width) && is_power_of_two(state.texture.height);
+    filter_by_scale_ = state.textured && state.mag_filter != state.min_filter;
     fast_kernel_ = nullptr;
     fast_kernel_white_ = nullptr;
     fast_pair_ = nullptr;
@@ -240,7 +313,7 @@ void Rasteriser::begin(const Pipeline_State& state, const Render_Target& target)
                     (state.dest_blend == Blend_Factor::inv_src_alpha || state.dest_blend == Blend_Factor::one);
     if (!depth_ok || !alpha_ok || !blend_ok || !fast_combine(state, &combine))
         return;
-    if (state.textured && (!texture_pow2_ || state.mag_filter != state.min_filter))
+    if (filter_by_scale_ || (state.textured && !texture_pow2_))
         return;
     Sampling sampling = !state.textured                   ? Sampling::none
                         : state.mag_filter == Filter::point ? Sampling::point
@@ -276,18 +349,20 @@ void Rasteriser::triangle(const Clip_Vertex& a, const Clip_Vertex& b, const Clip
 
 void Rasteriser::quad(const Clip_Vertex& a, const Clip_Vertex& b, const Clip_Vertex& c, const Clip_Vertex& d)
 {
-    const Clip_Vertex* const corner[4] = {&a, &b, &c, &d};
-    Screen_Vertex s[4];
-    if (!fast_pair_ || !corners_to_screen(corner, *target_, guard_x_, guard_y_, s)) {
+    Screen_Corners corners;
+    corners.clip[0] = &a;
+    corners.clip[1] = &b;
+    corners.clip[2] = &c;
+    corners.clip[3] = &d;
+    if (!fast_pair_ || !corners_to_screen(*target_, guard_x_, guard_y_, scale_s_, scale_t_, corners)) {
         triangle(a, b, c);
         triangle(c, d, a);
         return;
     }
-    const Screen_Vertex* first[3] = {&s[0], &s[1], &s[2]};
-    const Screen_Vertex* second[3] = {&s[2], &s[3], &s[0]};
-    Triangle_Walk walk_a, walk_b;
-    const bool has_a = set_up(first, walk_a);
-    const bool has_b = set_up(second, walk_b);
+    Triangle_Walk& walk_a = walks_[0];
+    Triangle_Walk& walk_b = walks_[1];
+    const bool has_a = set_up(corners, 0, 1, 2, walk_a);
+    const bool has_b = set_up(corners, 2, 3, 0, walk_b);
     if (has_a && has_b)
         draw_pair(walk_a, walk_b, is_rectangle(s));
     else if (has_a)
@@ -329,33 +404,32 @@ void Rasteriser::clipped_triangle(const Clip_Vertex& a, const Clip_Vertex& b, co
 
 void Rasteriser::screen_triangle(const Clip_Vertex* v[3])
 {
-    Screen_Vertex s[3];
+    Screen_Corners corners;
     for (int i = 0; i < 3; ++i)
-        if (!to_screen_vertex(*v[i], *target_, &s[i]))
+        if (!to_screen_corner(*v[i], *target_, scale_s_, scale_t_, corners, i))
             return;
-    const Screen_Vertex* corner[3] = {&s[0], &s[1], &s[2]};
-    Triangle_Walk walk;
-    if (set_up(corner, walk))
-        draw(walk);
+    compare_corners(corners, 3);
+    if (set_up(corners, 0, 1, 2, walks_[0]))
+        draw(walks_[0]);
 }
 
-// Everything about the triangle that holds for all its rows; false when it draws nothing.
-bool Rasteriser::set_up(const Screen_Vertex* v[3], Triangle_Walk& walk) const
+// Everything about the triangle of corners i0, i1, i2 that holds for all its rows; false when it
+// draws nothing.
+bool Rasteriser::set_up(const Screen_Corners& c, int i0, int i1, int i2, Triangle_Walk& walk) const
 {
     const Render_Target& target = *target_;
     const Pipeline_State& st = *state_;
-    const int64_t fx[3] = {v[0]->fx, v[1]->fx, v[2]->fx};
-    const int64_t fy[3] = {v[0]->fy, v[1]->fy, v[2]->fy};
-    int64_t area = (fx[1] - fx[0]) * (fy[2] - fy[0]) - (fx[2] - fx[0]) * (fy[1] - fy[0]);
+    int64_t area = (int64_t(c.fx[i1]) - c.fx[i0]) * (int64_t(c.fy[i2]) - c.fy[i0]) -
+                   (int64_t(c.fx[i2]) - c.fx[i0]) * (int64_t(c.fy[i1]) - c.fy[i0]);
     if (area == 0)
         return false;
     // Positive area is clockwise on screen (y grows downwards).
     if ((area > 0 && st.cull == Cull::cw) || (area < 0 && st.cull == Cull::ccw))
         return false;
-    // order[3] closes the loop of edges.
-    int order[4] = {0, 1, 2, 0};
     if (area < 0)
-        std::swap(order[1], order[2]);
+        std::swap(i1, i2);
+    const int64_t fx[3] = {c.fx[i0], c.fx[i1], c.fx[i2]};
+    const int64_t fy[3] = {c.fy[i0], c.fy[i1], c.fy[i2]};
 
     int64_t min_y = std::min({fy[0], fy[1], fy[2]});
     int64_t max_y = std::max({fy[0], fy[1], fy[2]});
@@ -366,7 +440,7 @@ bool Rasteriser::set_up(const Screen_Vertex* v[3], Triangle_Walk& walk) const
     if (row_begin > row_last)
         return false;
 
-    // Edge i runs from vertex order[i] to order[i + 1]; inside is E > 0, or E == 0 on a top or left edge.
+    // An edge runs from corner `from` to `to`; inside is E > 0, or E == 0 on a top or left edge.
     // Horizontal and vertical edges bound the rows and the columns of every row alike, and only sloped
     // edges step row by row. The rows from row_begin take the pixel centres on a top edge.
     Row_Walk& rows = walk.rows;
@@ -375,110 +449,98 @@ bool Rasteriser::set_up(const Screen_Vertex* v[3], Triangle_Walk& walk) const
     rows.left_count = 0;
     rows.right_count = 0;
     const int64_t y0 = int64_t(row_begin) * SUBPIXEL_ONE;
-    for (int i = 0; i < 3; ++i) {
-        const int from = order[i];
-        const int to = order[i + 1];
-        Edge e;
-        e.dx = fx[to] - fx[from];
-        e.dy = fy[to] - fy[from];
-        if (e.dy == 0) {
-            if (e.dx < 0)
+    auto edge = [&](int from, int to) {
+        const int64_t dx = fx[to] - fx[from];
+        const int64_t dy = fy[to] - fy[from];
+        if (dy == 0) {
+            if (dx < 0)
                 row_last = std::min(row_last, static_cast<int>(floor_pixel(fy[from] - 1)));
-            continue;
+            return;
         }
-        if (e.dx == 0) {
-            if (e.dy < 0)
+        if (dx == 0) {
+            if (dy < 0)
                 rows.column_first = std::max(rows.column_first, ceil_pixel(fx[from]));
             else
                 rows.column_last = std::min(rows.column_last, floor_pixel(fx[from] - 1));
-            continue;
+            return;
         }
         // E(i, j) = K(j) - dy * 256 * i with K(j) = dx * (Y - y_from) + dy * x_from - bias.
-        e.k = e.dx * (y0 - fy[from]) + e.dy * fx[from] - (e.dy < 0 ? 0 : 1);
-        e.divisor = (e.dy < 0 ? -e.dy : e.dy) * SUBPIXEL_ONE;
-        floor_div_mod(e.k, e.divisor, &e.quotient, &e.remainder);
-        floor_div_mod(e.dx * SUBPIXEL_ONE, e.divisor, &e.step_quotient, &e.step_remainder);
-        if (e.dy < 0)
-            rows.left[rows.left_count++] = e;
-        else
-            rows.right[rows.right_count++] = e;
-    }
+        Edge& e = dy < 0 ? rows.left[rows.left_count++] : rows.right[rows.right_count++];
+        e.divisor = (dy < 0 ? -dy : dy) * SUBPIXEL_ONE;
+        floor_div_mod(dx * (y0 - fy[from]) + dy * fx[from] - (dy < 0 ? 0 : 1), e.divisor, &e.quotient,
+                      &e.remainder);
+        floor_div_mod(dx * SUBPIXEL_ONE, e.divisor, &e.step_quotient, &e.step_remainder);
+    };
+    edge(0, 1);
+    edge(1, 2);
+    edge(2, 0);
     if (row_begin > row_last)
         return false;
     rows.row_begin = row_begin;
     rows.row_last = row_last;
 
     Triangle_Setup& t = walk.setup;
-    t.state = state_;
-    t.target = target_;
-    const Clip_Vertex& v0 = *v[order[0]]->clip;
-    t.origin_x = static_cast<double>(fx[order[0]]) / SUBPIXEL_ONE;
-    t.origin_y = static_cast<double>(fy[order[0]]) / SUBPIXEL_ONE;
-    float scale_s = st.textured ? static_cast<float>(st.texture.width) : 0.0f;
-    float scale_t = st.textured ? static_cast<float>(st.texture.height) : 0.0f;
+    t.origin_x = static_cast<double>(fx[0]) / SUBPIXEL_ONE;
+    t.origin_y = static_cast<double>(fy[0]) / SUBPIXEL_ONE;
+    const int corner[3] = {i0, i1, i2};
+    const Clip_Vertex& v0 = *c.clip[i0];
     float values[3][ATTRIBUTE_COUNT];
     for (int i = 0; i < 3; ++i) {
-        const Clip_Vertex& vi = *v[order[i]]->clip;
-        // w is finite and positive here, so w / w is exactly 1.
-        float q = vi.w == v0.w ? 1.0f : v0.w / vi.w;
+        const int k = corner[i];
+        // Corners of equal w take q = 1: w is finite and positive here, so w / w is exactly 1.
+        const float q = c.same_w || c.clip[k]->w == v0.w ? 1.0f : v0.w / c.clip[k]->w;
         float* a = values[i];
-        a[Q] = q;
-        a[S] = vi.u * scale_s * q;
-        a[T] = vi.v * scale_t * q;
-        a[Z] = v[order[i]]->p.z;
+        const float* corner_value = c.value[k];
+        a[S] = corner_value[S] * q;
+        a[T] = corner_value[T] * q;
+        a[Z] = corner_value[Z];
+        a[Q] = corner_value[Q] * q;
     }
-    const Clip_Vertex& v1 = *v[order[1]]->clip;
-    const Clip_Vertex& v2 = *v[order[2]]->clip;
-    t.affine = values[1][Q] == 1.0f && values[2][Q] == 1.0f;
-    t.flat = same_colour(v0, v1) && same_colour(v0, v2);
-    t.fast_addressing = texture_pow2_;
-    for (int i = 0; i < 3 && t.fast_addressing; ++i)
-        t.fast_addressing = std::fabs(values[i][S]) < SAFE_COORDINATE && std::fabs(values[i][T]) < SAFE_COORDINATE;
-    const bool fast = fast_kernel_ && t.affine && t.flat && (!st.textured || t.fast_addressing);
+    t.affine = c.same_w || (values[1][Q] == 1.0f && values[2][Q] == 1.0f);
+    t.flat = c.same_colour || (same_colour(v0, *c.clip[i1]) && same_colour(v0, *c.clip[i2]));
+    bool in_range = texture_pow2_;
+    for (int i = 0; i < 3; ++i)
+        in_range &= (std::fabs(values[i][S]) < SAFE_COORDINATE) & (std::fabs(values[i][T]) < SAFE_COORDINATE);
+    t.fast_addressing = in_range;
+    const bool fast = fast_kernel_ && t.affine & t.flat & (in_range | !st.textured);
 
-    double dx1 = static_cast<double>(fx[order[1]] - fx[order[0]]) / SUBPIXEL_ONE;
-    double dy1 = static_cast<double>(fy[order[1]] - fy[order[0]]) / SUBPIXEL_ONE;
-    double dx2 = static_cast<double>(fx[order[2]] - fx[order[0]]) / SUBPIXEL_ONE;
-    double dy2 = static_cast<double>(fy[order[2]] - fy[order[0]]) / SUBPIXEL_ONE;
+    double dx1 = static_cast<double>(fx[1] - fx[0]) / SUBPIXEL_ONE;
+    double dy1 = static_cast<double>(fy[1] - fy[0]) / SUBPIXEL_ONE;
+    double dx2 = static_cast<double>(fx[2] - fx[0]) / SUBPIXEL_ONE;
+    double dy2 = static_cast<double>(fy[2] - fy[0]) / SUBPIXEL_ONE;
     double inv_area = 1.0 / (dx1 * dy2 - dx2 * dy1);
-    auto gradient = [&](int i) {
-        double d1 = static_cast<double>(values[1][i]) - values[0][i];
-        double d2 = static_cast<double>(values[2][i]) - values[0][i];
-        t.attribute[i] = {values[0][i], (d1 * dy2 - d2 * dy1) * inv_area, (d2 * dx1 - d1 * dx2) * inv_area};
+    // The planes through the corners' values of attributes first .. first + 3.
+    auto gradients = [&](int first) {
+        for (int i = first; i < first + 4; ++i) {
+            double d1 = static_cast<double>(values[1][i]) - values[0][i];
+            double d2 = static_cast<double>(values[2][i]) - values[0][i];
+            t.base[i] = values[0][i];
+            t.dx[i] = (d1 * dy2 - d2 * dy1) * inv_area;
+            t.dy[i] = (d2 * dx1 - d1 * dx2) * inv_area;
+        }
     };
+    gradients(S);
     // The fast kernels read s, t and z only: flat colour, and q is 1.
-    if (fast) {
-        gradient(S);
-        gradient(T);
-        gradient(Z);
-    } else {
+    if (!fast) {
         for (int i = 0; i < 3; ++i) {
-            const Clip_Vertex& vi = *v[order[i]]->clip;
+            const Clip_Vertex& vi = *c.clip[corner[i]];
             float* a = values[i];
             a[R] = vi.r * a[Q];
             a[G] = vi.g * a[Q];
             a[B] = vi.b * a[Q];
             a[A] = vi.a * a[Q];
         }
-        for (int i = 0; i < ATTRIBUTE_COUNT; ++i)
-            gradient(i);
+        gradients(R);
     }
-    t.flat_rgba[0] = round_channel(v0.r);
-    t.flat_rgba[1] = round_channel(v0.g);
-    t.flat_rgba[2] = round_channel(v0.b);
-    t.flat_rgba[3] = round_channel(v0.a);
-    t.filter = st.mag_filter;
-    if (st.textured && st.mag_filter != st.min_filter) {
-        const Attribute& as = t.attribute[S];
-        const Attribute& at = t.attribute[T];
-        bool minified = std::fabs(as.dx * at.dy - as.dy * at.dx) > 1.0;
+    const bool white = round_channels(v0, t.flat_rgba);
+    if (filter_by_scale_) {
+        bool minified = std::fabs(t.dx[S] * t.dy[T] - t.dy[S] * t.dx[T]) > 1.0;
         t.filter = minified ? st.min_filter : st.mag_filter;
     }
 
     walk.kernel = generic_span;
     walk.pair = nullptr;
     if (fast) {
-        bool white = t.flat_rgba[0] == 255 && t.flat_rgba[1] == 255 && t.flat_rgba[2] == 255 && t.flat_rgba[3] == 255;
         const bool use_white = white && fast_kernel_white_;
         walk.kernel = use_white ? fast_kernel_white_ : fast_kernel_;
         walk.pair = use_white ? fast_pair_white_ : fast_pair_;

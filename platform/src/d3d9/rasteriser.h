@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <memory>
 
 namespace kavo_platform::d3d9 {
 
@@ -78,7 +79,7 @@ struct Pipeline_State {
 };
 
 struct Triangle_Setup;
-struct Screen_Vertex;
+struct Screen_Corners;
 struct Triangle_Walk;
 
 // Draws triangles and lines into a render target by the fixed-function rules of the device: D3D9
@@ -90,6 +91,9 @@ public:
     // Draws two triangles' rows interleaved, as interleave_rows does.
     using Pair_Function = void (*)(Triangle_Walk& a, Triangle_Walk& b, bool rectangle);
 
+    Rasteriser();
+    ~Rasteriser();
+
     // Chooses the pixel kernels for the draw; the state and target must outlive the draw.
     void begin(const Pipeline_State& state, const Render_Target& target);
     void triangle(const Clip_Vertex& a, const Clip_Vertex& b, const Clip_Vertex& c);
@@ -100,18 +104,26 @@ public:
 private:
     void clipped_triangle(const Clip_Vertex& a, const Clip_Vertex& b, const Clip_Vertex& c);
     void screen_triangle(const Clip_Vertex* v[3]);
-    bool set_up(const Screen_Vertex* v[3], Triangle_Walk& walk) const;
+    bool set_up(const Screen_Corners& c, int i0, int i1, int i2, Triangle_Walk& walk) const;
+
+    // The two triangles being drawn, their draw's parts set by begin.
+    std::unique_ptr<Triangle_Walk[]> walks_;
 
     const Pipeline_State* state_ = nullptr;
     const Render_Target* target_ = nullptr;
     float guard_x_ = 1.0f;
     float guard_y_ = 1.0f;
+    // Texture coordinates times these are in texels.
+    float scale_s_ = 0.0f;
+    float scale_t_ = 0.0f;
     // Kernels for affine, flat-coloured triangles with the draw's states, or null: the generic kernel.
     Span_Function fast_kernel_ = nullptr;
     Span_Function fast_kernel_white_ = nullptr;
     Pair_Function fast_pair_ = nullptr;
     Pair_Function fast_pair_white_ = nullptr;
     bool texture_pow2_ = false;
+    // Each triangle chooses between the minification and the magnification filter.
+    bool filter_by_scale_ = false;
 };
 
 }
