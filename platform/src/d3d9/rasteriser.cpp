@@ -116,10 +116,10 @@ struct Screen_Corners {
 namespace {
 
 // Corners top left, top right, bottom right and bottom left of an axis-aligned rectangle.
-bool is_rectangle(const Screen_Vertex s[4])
+bool is_rectangle(const Screen_Corners& c)
 {
-    return s[0].fx == s[3].fx && s[1].fx == s[2].fx && s[0].fy == s[1].fy && s[2].fy == s[3].fy && s[0].fx < s[1].fx &&
-           s[0].fy < s[3].fy;
+    return c.fx[0] == c.fx[3] && c.fx[1] == c.fx[2] && c.fy[0] == c.fy[1] && c.fy[2] == c.fy[3] && c.fx[0] < c.fx[1] &&
+           c.fy[0] < c.fy[3];
 }
 
 bool same_colour(const Clip_Vertex& a, const Clip_Vertex& b)
@@ -364,7 +364,7 @@ void Rasteriser::quad(const Clip_Vertex& a, const Clip_Vertex& b, const Clip_Ver
     const bool has_a = set_up(corners, 0, 1, 2, walk_a);
     const bool has_b = set_up(corners, 2, 3, 0, walk_b);
     if (has_a && has_b)
-        draw_pair(walk_a, walk_b, is_rectangle(s));
+        draw_pair(walk_a, walk_b, is_rectangle(corners));
     else if (has_a)
         draw(walk_a);
     else if (has_b)
