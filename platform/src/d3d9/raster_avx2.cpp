@@ -383,6 +383,7 @@ __attribute__((always_inline)) inline void fast_pair(const Row_Pixels& row, bool
 template <Sampling SAMPLING, Combine COMBINE, Blend_Mode BLEND>
 void fast_rows(Triangle_Walk& a, Triangle_Walk& b, bool rectangle)
 {
+    // The flat colour of a's corners is b's: the two triangles share two corners.
     const Row_Pixels first_row =
         row_pixels(a.setup, 0, a.setup.lanes.texture.maybe_contiguous && b.setup.lanes.texture.maybe_contiguous);
     const bool constant_t = a.setup.lanes.constant_t && b.setup.lanes.constant_t;

@@ -327,6 +327,7 @@ __attribute__((always_inline)) inline void fast_pair(const Triangle_Setup& left,
     if (x_end >= 4) {
         const Span_Lanes& a = left.lanes;
         const Span_Lanes& b = right.lanes;
+        // The flat colour of left's corners is right's: the two triangles share two corners.
         const Row_Pixels row = row_pixels(left, y, a.texture.maybe_contiguous && b.texture.maybe_contiguous);
         auto start = [y](const Triangle_Setup& t, int x, int index) {
             return _mm_set1_ps(start_value(t, index, x, y));

@@ -18,9 +18,6 @@ struct Edge {
     int64_t divisor;
     int64_t remainder;
     int64_t step_remainder;
-    int64_t dx;
-    int64_t dy;
-    int64_t k;  // the edge value at the first row's pixel 0
 };
 
 // The rows of a triangle, walked from row_begin to row_last.
