@@ -47,6 +47,26 @@ protected:
         device->BeginScene();
     }
 
+    // Texels of a 4x4 ramp, distinct in red by column and in green by row.
+    static uint32_t ramp_texel(UINT x, UINT y) { return 0xFF000000u | (40 * x + 10) << 16 | (40 * y + 10) << 8 | 200; }
+
+    // draw(filter) in a scene over black with identity transforms, the ramp texture and each filter.
+    template <class DRAW>
+    void for_each_filter_on_ramp(DRAW draw)
+    {
+        IDirect3DTexture9* texture = make_texture(4, 4, ramp_texel);
+        identity_transforms();
+        for (DWORD filter : {D3DTEXF_POINT, D3DTEXF_LINEAR}) {
+            SCOPED_TRACE(filter);
+            begin(0);
+            device->SetTexture(0, texture);
+            set_filter(filter);
+            draw(filter);
+        }
+        device->SetTexture(0, nullptr);
+        texture->Release();
+    }
+
     // Identity transforms: vertex x, y are normalised device coordinates.
     void identity_transforms()
     {
@@ -199,14 +219,8 @@ INSTANTIATE_TEST_SUITE_P(Layouts, Vertex_Layout, ::testing::ValuesIn(LAYOUTS),
 // 4x4 texels over a 256x256 quad at the origin, 64 pixels per texel, with exact coordinates.
 TEST_F(Rasteriser_Test, PointAndLinearFilteringWithWrap)
 {
-    auto texel = [](UINT x, UINT y) { return 0xFF000000u | (40 * x + 10) << 16 | (40 * y + 10) << 8 | 200; };
-    IDirect3DTexture9* texture = make_texture(4, 4, texel);
-    identity_transforms();
-    for (DWORD filter : {D3DTEXF_POINT, D3DTEXF_LINEAR}) {
-        SCOPED_TRACE(filter);
-        begin(0);
-        device->SetTexture(0, texture);
-        set_filter(filter);
+    auto texel = ramp_texel;
+    for_each_filter_on_ramp([&](DWORD filter) {
         draw_quad(ndc_x(0), ndc_y(0), ndc_x(256), ndc_y(256));
         device->EndScene();
         test::Frame f = frame();
@@ -232,30 +246,19 @@ TEST_F(Rasteriser_Test, PointAndLinearFilteringWithWrap)
         if (filter == D3DTEXF_LINEAR) {
             EXPECT_GT(ch(f.at(0, 160), 16), ch(texel(0, 0), 16)) << "the left edge blends with the wrapped texel";
         }
-    }
-    device->SetTexture(0, nullptr);
-    texture->Release();
+    });
 }
 
 // Coordinates past those the fast addressing takes (s * 256 overflows an int) still wrap exactly:
 // s = 9000003 is texel 3 for point filtering, and texel 2 for linear (s - 0.5 rounds to 9000002).
 TEST_F(Rasteriser_Test, HugeTextureCoordinatesWrapExactly)
 {
-    auto texel = [](UINT x, UINT y) { return 0xFF000000u | (40 * x + 10) << 16 | (40 * y + 10) << 8 | 200; };
-    IDirect3DTexture9* texture = make_texture(4, 4, texel);
-    identity_transforms();
-    for (DWORD filter : {D3DTEXF_POINT, D3DTEXF_LINEAR}) {
-        SCOPED_TRACE(filter);
-        begin(0);
-        device->SetTexture(0, texture);
-        set_filter(filter);
+    for_each_filter_on_ramp([&](DWORD filter) {
         // s = u * 4 = 9000003 and t = v * 4 = 0.5 on every pixel.
         draw_quad(ndc_x(0), ndc_y(0), ndc_x(64), ndc_y(64), 0xFFFFFFFFu, 2250000.75f, 0.125f, 2250000.75f, 0.125f);
         device->EndScene();
-        EXPECT_EQ(frame().at(30, 30), filter == D3DTEXF_POINT ? texel(3, 0) : texel(2, 0));
-    }
-    device->SetTexture(0, nullptr);
-    texture->Release();
+        EXPECT_EQ(frame().at(30, 30), filter == D3DTEXF_POINT ? ramp_texel(3, 0) : ramp_texel(2, 0));
+    });
 }
 
 TEST_F(Rasteriser_Test, SharedDiagonalIsBlendedOnce)
