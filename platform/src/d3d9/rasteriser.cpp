@@ -226,12 +226,7 @@ bool corners_to_screen(const Render_Target& target, float guard_x, float guard_y
         const __m128i high = _mm_cvtpd_epi32(_mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), scale));
         return _mm_unpacklo_epi64(low, high);
     };
-    out.same_w = _mm_movemask_ps(_mm_cmpeq_ps(w, _mm_shuffle_ps(w, w, 0))) == 0xF;
-    const __m128 rgba = _mm_loadu_ps(&corner[0]->r);
-    const __m128 same_rgba = _mm_and_ps(_mm_cmpeq_ps(rgba, _mm_loadu_ps(&corner[1]->r)),
-                                        _mm_and_ps(_mm_cmpeq_ps(rgba, _mm_loadu_ps(&corner[2]->r)),
-                                                   _mm_cmpeq_ps(rgba, _mm_loadu_ps(&corner[3]->r))));
-    out.same_colour = _mm_movemask_ps(same_rgba) == 0xF;
+    compare_corners(out, 4);
     // u0 u1 v0 v1 and u2 u3 v2 v3.
     const __m128 uv01 = _mm_unpacklo_ps(_mm_loadu_ps(&corner[0]->u), _mm_loadu_ps(&corner[1]->u));
     const __m128 uv23 = _mm_unpacklo_ps(_mm_loadu_ps(&corner[2]->u), _mm_loadu_ps(&corner[3]->u));
