@@ -493,9 +493,9 @@ bool Rasteriser::set_up(const Screen_Corners& c, int i0, int i1, int i2, Triangl
     }
     t.affine = c.same_w || (values[1][Q] == 1.0f && values[2][Q] == 1.0f);
     t.flat = c.same_colour || (same_colour(v0, *c.clip[i1]) && same_colour(v0, *c.clip[i2]));
-    bool in_range = texture_pow2_;
+    int in_range = texture_pow2_;
     for (int i = 0; i < 3; ++i)
-        in_range &= (std::fabs(values[i][S]) < SAFE_COORDINATE) & (std::fabs(values[i][T]) < SAFE_COORDINATE);
+        in_range &= int{std::fabs(values[i][S]) < SAFE_COORDINATE} & int{std::fabs(values[i][T]) < SAFE_COORDINATE};
     t.fast_addressing = in_range;
     const bool fast = fast_kernel_ && t.affine & t.flat & (in_range | !st.textured);
 
