@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "audio/output_probe.h"
 #include "audio/pulled_backend.h"
 #include "audio/sdl_audio_backend.h"
 #include "core/environment.h"
@@ -44,11 +45,12 @@ bool install_sdl(bool report)
 void choose_default_backend()
 {
     const char* requested = core::environment_choice("KAVO_PLATFORM_AUDIO", {"pulled", "sdl"});
-    if (requested && std::strcmp(requested, "pulled") == 0) {
+    // Unasked, SDL is not probed where it can find nothing to open: the probe would only print ALSA's errors.
+    const bool pulled = requested ? std::strcmp(requested, "pulled") == 0 : !output_present();
+    if (pulled)
         install(std::make_unique<Pulled_Backend>());
-        return;
-    }
-    install_sdl(requested != nullptr);
+    else
+        install_sdl(requested != nullptr);
 }
 
 void reset()
