@@ -60,6 +60,7 @@ check_example_arguments() {
 # would, once through find_package(kavo) and once through pkg-config, and builds the minimal host of the
 # README with find_package; every build must run.
 check_install() {
+    echo "install check: installing the build, moving the install tree, and building the example and the minimal host against it..."
     local work=$1/install-check
     local prefix=$work/moved/kavo
     rm -rf "$work"
@@ -85,7 +86,13 @@ check_install() {
     c++ -std=c++17 "$here"/examples/*.cpp -o "$work/pkg-config-demo" \
         $(PKG_CONFIG_PATH=$pc_path pkg-config --cflags --libs kavo) -Wl,-rpath,"$libdir"
     run_example "$work/pkg-config-demo" "$work/pkg-config-frames"
-    echo "install check: the example and the minimal host build against the moved install tree (find_package, and pkg-config for the example), and run"
+    # The minimal host with the README's pkg-config line.
+    (export PKG_CONFIG_PATH=$pc_path
+     # shellcheck disable=SC2046
+     c++ -std=c++17 "$here/examples/minimal/main.cpp" -o "$work/pkg-config-minimal" \
+         $(pkg-config --cflags --libs kavo) -Wl,-rpath,"$(pkg-config --variable=libdir kavo)")
+    (cd "$here/examples" && KAVO_PLATFORM_VIDEO=headless "$work/pkg-config-minimal")
+    echo "install check: the example and the minimal host build against the moved install tree (find_package and pkg-config), and run"
 }
 
 # The suite, then the SDL backend's tests one at a time (windows of parallel tests would take each
@@ -113,7 +120,7 @@ case "${1:-}" in
         ;;
     sanitize)
         setup
-        configure_and_build "$here/build-sanitize" -DKAVO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DKAVO_BUILD_EXAMPLES=OFF
+        configure_and_build "$here/build-sanitize" -DKAVO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DKAVO_BUILD_EXAMPLES=ON
         # SDL's own libraries leak at exit, so the sanitized run stays headless.
         ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests "$here/build-sanitize" -j "$jobs"
         ;;

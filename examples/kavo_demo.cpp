@@ -23,9 +23,15 @@ using namespace kavo;
 
 namespace {
 
+void print_usage(std::FILE* out, const char* program)
+{
+    std::fprintf(out, "usage: %s [--seconds S] [--frames DIR]\n", program);
+}
+
 [[noreturn]] void usage(const char* program, const char* problem)
 {
-    std::fprintf(stderr, "%s: %s\nusage: %s [--seconds S] [--frames DIR]\n", program, problem, program);
+    std::fprintf(stderr, "%s: %s\n", program, problem);
+    print_usage(stderr, program);
     std::exit(2);
 }
 
@@ -43,6 +49,10 @@ Options parse_options(int argc, char** argv)
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
+        if (option == "--help" || option == "-h") {
+            print_usage(stdout, argv[0]);
+            std::exit(0);
+        }
         if (option != "--seconds" && option != "--frames")
             usage(argv[0], ("unknown argument " + option).c_str());
         if (i + 1 == argc)
@@ -72,6 +82,56 @@ bool go_headless(const Options& options)
     return true;
 }
 
+// The game's resource group and the master volume the game found, both given back however the run
+// ends, before the root goes.
+class Game_Resources {
+public:
+    explicit Game_Resources(Sound_Manager* sound)
+        : sound_(sound), master_volume_(sound->get_master_volume()), groups_(Resource_Group_Manager::singleton())
+    {
+        groups_->declare_resource_group("game", "assets/");
+    }
+    ~Game_Resources()
+    {
+        sound_->set_master_volume(master_volume_);
+        groups_->destroy_resource_group("game");
+    }
+    Game_Resources(const Game_Resources&) = delete;
+    Game_Resources& operator=(const Game_Resources&) = delete;
+
+    void load()
+    {
+        groups_->initialise_resource_group("game");
+        groups_->load_resource_group("game");
+    }
+
+private:
+    Sound_Manager* sound_;
+    double master_volume_;
+    Resource_Group_Manager* groups_;
+};
+
+// The host hears the frames and the window's events while it exists.
+class Listening {
+public:
+    Listening(Root& root, Host& host) : root_(root), host_(host)
+    {
+        root_.add_frame_listener(&host_);
+        Window_Event_Utilities::add_event_listener(&host_);
+    }
+    ~Listening()
+    {
+        Window_Event_Utilities::remove_event_listener(&host_);
+        root_.remove_frame_listener(&host_);
+    }
+    Listening(const Listening&) = delete;
+    Listening& operator=(const Listening&) = delete;
+
+private:
+    Root& root_;
+    Host& host_;
+};
+
 void run(const Options& options)
 {
     Root root("kavo.cfg");
@@ -79,25 +139,14 @@ void run(const Options& options)
     root.initialise("kavo shooting gallery");
     const bool headless = go_headless(options);
 
-    Resource_Group_Manager* groups = Resource_Group_Manager::singleton();
-    groups->declare_resource_group("game", "assets/");
-    groups->initialise_resource_group("game");
-    groups->load_resource_group("game");
-    Sound_Manager* sound = root.sound_manager();
-    const double master_volume = sound->get_master_volume();
-    {
-        // The scenes go before the resources they show.
-        game::Game game;
-        Host host(game, options, headless);
-        game.show_title();
-        root.add_frame_listener(&host);
-        Window_Event_Utilities::add_event_listener(&host);
-        root.start_rendering();
-        Window_Event_Utilities::remove_event_listener(&host);
-        root.remove_frame_listener(&host);
-    }
-    sound->set_master_volume(master_volume);
-    groups->destroy_resource_group("game");
+    Game_Resources resources(root.sound_manager());
+    resources.load();
+    // The scenes go before the resources they show.
+    game::Game game;
+    Host host(game, options, headless);
+    game.show_title();
+    Listening listening(root, host);
+    root.start_rendering();
 }
 
 }

@@ -1,5 +1,6 @@
 // The smallest kavo host: the window from kavo.cfg, the example game's resource group, and one scene
-// with a walking hero and a label, run for two seconds. Run it from examples/.
+// with a walking hero and a label, run for two seconds. It reads kavo.cfg and assets/ from the working
+// directory: run it from examples/.
 #include <cstdio>
 
 #include <kavo/kavo.h>
@@ -8,8 +9,13 @@ using namespace kavo;
 
 struct Two_Seconds : Frame_Listener {
     uint32_t ms = 0;
+    uint32_t frames = 0;
     bool frame_started(const Frame_Event& event) override { return (ms += event.since_same_event_ms) < 2000; }
-    bool frame_render_targets(const Frame_Event&) override { return true; }
+    bool frame_render_targets(const Frame_Event&) override
+    {
+        ++frames;
+        return true;
+    }
     bool frame_ended(const Frame_Event&) override { return true; }
 };
 
@@ -42,6 +48,7 @@ try {
         root.add_frame_listener(&timer);
         root.start_rendering();
         root.remove_frame_listener(&timer);
+        std::printf("kavo minimal host: %u frames drawn in %.1f s\n", timer.frames, timer.ms / 1000.0);
     }
     groups->destroy_resource_group("game");
     return 0;
