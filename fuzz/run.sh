@@ -1,7 +1,8 @@
 #!/bin/sh
-# Builds every libFuzzer target with clang (address and undefined sanitizers) and runs each for the
-# given number of seconds. A target fuzz_<area>_<name> starts from the seeds in fuzz/corpus/<area>/;
-# what it finds goes to the build directory, never into the seeds. Exits non-zero on any finding.
+# Builds every libFuzzer target with clang (address and undefined sanitizers, warnings as errors) and
+# runs each for the given number of seconds. A target fuzz_<area>_<name> starts from the seeds in
+# fuzz/corpus/<area>/; what it finds goes to the build directory, never into the seeds. Exits non-zero
+# on any finding.
 #
 #   fuzz/run.sh <seconds> [build-dir]      (build-dir defaults to ./build-fuzz)
 set -eu
@@ -17,7 +18,7 @@ build_dir=${2:-$source_dir/build-fuzz}
 targets=$(for f in "$source_dir"/fuzz/*.cpp; do basename "$f" .cpp; done)
 
 CC=clang CXX=clang++ cmake -S "$source_dir" -B "$build_dir" -DKAVO_BUILD_FUZZERS=ON -DKAVO_BUILD_TESTS=OFF \
-    -DKAVO_BUILD_EXAMPLES=OFF -DKAVO_SANITIZE=ON
+    -DKAVO_BUILD_EXAMPLES=OFF -DKAVO_SANITIZE=ON -DKAVO_WERROR=ON
 # shellcheck disable=SC2086
 cmake --build "$build_dir" -j "$(nproc)" --target $targets
 
