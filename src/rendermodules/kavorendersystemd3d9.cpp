@@ -39,6 +39,11 @@ float default_eye_distance(float aspect, float cx)
     return static_cast<float>(double(cx) / (double(aspect) * double(TAN_HALF_FOV)) + 1.0);
 }
 
+[[noreturn]] void refuse_before_initialise()
+{
+    throw render_error("render system needs the render window: call initialise first", __LINE__, __FILE__);
+}
+
 }
 
 Render_System_D3d9::Render_System_D3d9()
@@ -66,11 +71,13 @@ Render_Window* Render_System_D3d9::initialise(const std::string& title)
     d3d_ = Direct3DCreate9(D3D_SDK_VERSION);
     if (!d3d_)
         throw render_error("Can't create D3D interface", __LINE__, __FILE__);
-    create_render_window(title);
     try {
+        create_render_window(title);
         initialise_buffer();
     } catch (...) {
-        // Nobody would own the window otherwise: the caller only receives it on success.
+        // Back to the state before initialise, with neither device nor window. Nobody would own the window
+        // otherwise: the caller only receives it on success.
+        shutdown();
         delete window_;
         window_ = nullptr;
         throw;
@@ -97,8 +104,6 @@ void Render_System_D3d9::create_render_window(const std::string& title)
 
 void Render_System_D3d9::initialise_buffer()
 {
-    // A buffer left by an earlier failed attempt goes first.
-    release_buffers();
     if (FAILED(device_->CreateVertexBuffer(MAX_VERTICES * VERTEX_STRIDE, 0, 0, D3DPOOL_MANAGED, &vertex_buffer_,
                                            nullptr)))
         throw render_error("Render_System_D3d9::initialise_buffer() -- CreateVertexBuffer failure ", __LINE__,
@@ -144,6 +149,19 @@ void Render_System_D3d9::release_buffers()
     }
 }
 
+void Render_System_D3d9::require_device() const
+{
+    if (!device_)
+        refuse_before_initialise();
+}
+
+Size Render_System_D3d9::window_size() const
+{
+    if (!window_)
+        refuse_before_initialise();
+    return window_->size();
+}
+
 void Render_System_D3d9::shutdown()
 {
     release_buffers();
@@ -187,7 +205,7 @@ void Render_System_D3d9::set_view_matrix(const D3DXMATRIX* matrix)
         view_matrix_ = *matrix;
         return;
     }
-    const Size size = window_->size();
+    const Size size = window_size();
     const float aspect = size.width / size.height;
     const float cx = size.width * 0.5f;
     const float cy = size.height * 0.5f;
@@ -204,7 +222,7 @@ void Render_System_D3d9::set_projection_matrix(const D3DXMATRIX* matrix)
         projection_matrix_ = *matrix;
         return;
     }
-    const Size size = window_->size();
+    const Size size = window_size();
     const float aspect = size.width / size.height;
     const float d = default_eye_distance(aspect, size.width * 0.5f);
     D3DXMatrixPerspectiveFovRH(&projection_matrix_, FOV, aspect, d * 0.5f, d * 2.0f);
@@ -246,12 +264,13 @@ void Render_System_D3d9::set_default_sampler_states()
 
 bool Render_System_D3d9::begin_scene()
 {
+    require_device();
     if (device_lost_) {
         const HRESULT result = device_->TestCooperativeLevel();
         if (result == D3DERR_DEVICENOTRESET)
             restore_lost_device();
         else if (SUCCEEDED(result))
-            device_lost_ = false;
+            finish_restore();
         else if (result != D3DERR_DEVICELOST)
             throw render_error("Render_System_D3d9::begin_scene -- Reset error", __LINE__, __FILE__);
         if (device_lost_) {
@@ -274,6 +293,7 @@ bool Render_System_D3d9::begin_scene()
 
 void Render_System_D3d9::end_scene()
 {
+    require_device();
     device_->EndScene();
     const HRESULT result = device_->Present(nullptr, nullptr, nullptr, nullptr);
     if (result == D3DERR_DEVICELOST)
@@ -290,14 +310,28 @@ void Render_System_D3d9::restore_lost_device()
         return;
     if (FAILED(result))
         throw render_error("Render_System_D3d9::restore_lost_device -- Reset error", __LINE__, __FILE__);
-    initialise_buffer();
+    // A reset leaves no texture bound.
     current_texture_ = nullptr;
     current_texture_known_ = true;
+    finish_restore();
+}
+
+void Render_System_D3d9::finish_restore()
+{
+    if (!vertex_buffer_) {
+        try {
+            initialise_buffer();
+        } catch (...) {
+            release_buffers();
+            throw;
+        }
+    }
     device_lost_ = false;
 }
 
 void Render_System_D3d9::clear(uint32_t color)
 {
+    require_device();
     device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, color, 1.0f, 0);
 }
 
@@ -336,10 +370,18 @@ void Render_System_D3d9::forget_bound_texture()
     current_texture_known_ = false;
 }
 
+bool Render_System_D3d9::has_vertex_buffer() const
+{
+    if (vertex_buffer_)
+        return true;
+    require_device();
+    return false;
+}
+
 bool Render_System_D3d9::write_vertices(const Render_Vertex* vertices, size_t bytes)
 {
     void* data = nullptr;
-    if (!vertex_buffer_ || FAILED(vertex_buffer_->Lock(0, 0, &data, 0)))
+    if (FAILED(vertex_buffer_->Lock(0, 0, &data, 0)))
         return false;
     if (data)
         std::memcpy(data, vertices, bytes);
@@ -349,6 +391,8 @@ bool Render_System_D3d9::write_vertices(const Render_Vertex* vertices, size_t by
 
 void Render_System_D3d9::draw_quad(const Render_Quad* quad)
 {
+    if (!has_vertex_buffer())
+        return;
     set_texture(quad->texture);
     set_blend(quad->blend);
     if (write_vertices(quad->vertices, sizeof(quad->vertices)))
@@ -357,6 +401,8 @@ void Render_System_D3d9::draw_quad(const Render_Quad* quad)
 
 void Render_System_D3d9::draw_line(const Render_Line* line)
 {
+    if (!has_vertex_buffer())
+        return;
     set_texture(nullptr);
     set_blend(line->blend);
     if (write_vertices(line->vertices, sizeof(line->vertices)))

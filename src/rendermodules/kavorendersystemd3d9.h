@@ -49,11 +49,18 @@ public:
     void set_direct_d3d9_device(IDirect3DDevice9* device);
     bool device_lost();
     void mark_device_lost();
+    // Throws render_error when there is no device: before initialise, after a failed one or after shutdown.
+    void require_device() const;
 
 private:
     void create_render_window(const std::string& title);
     void initialise_buffer();
     void restore_lost_device();
+    // The device counts as restored only once its buffers exist. A rebuild that fails throws and leaves no
+    // buffer, so that the next frame, finding the device healthy, tries again.
+    void finish_restore();
+    // The default view and projection read it: throws render_error before initialise.
+    Size window_size() const;
     void set_blend(Render_Blend blend);
     void set_texture(Render_Texture* texture);
     void set_default_render_states();
@@ -64,7 +71,10 @@ private:
     void apply_projection_matrix();
     void bind_buffers();
     void release_buffers();
-    // Copies the vertices to the start of the vertex buffer; false when there is no buffer to write.
+    // False while the buffers are being rebuilt, when draws are skipped; throws render_error when there is no
+    // device either.
+    bool has_vertex_buffer() const;
+    // Copies the vertices to the start of the vertex buffer; false when it cannot be locked.
     bool write_vertices(const Render_Vertex* vertices, size_t bytes);
     void forget_bound_texture();
 

@@ -74,6 +74,7 @@ void Render_Texture_D3d9::load_from_file(const std::string& filename, const std:
 
 void Render_Texture_D3d9::load_from_memory(const void* data, unsigned size)
 {
+    render_system_.require_device();
     cleanup_direct_d3d9_texture();
     IDirect3DDevice9* device = render_system_.get_direct_d3d9_device();
     // A DDS file is tried in its own pixel format first, any other image as 32-bit ARGB first.

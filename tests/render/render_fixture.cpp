@@ -1,6 +1,7 @@
 #include "render/render_fixture.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include <kavo/kavoerror.h>
 #include <kavo/kavorawdatacontainer.h>
@@ -88,6 +89,18 @@ void Render_Fixture::begin_frame(uint32_t background)
 {
     ASSERT_TRUE(render->begin_scene());
     render->clear(background);
+}
+
+const Injected_Failure BUFFER_FAILURES[3] = {
+    {"CreateVertexBuffer", "Render_System_D3d9::initialise_buffer() -- CreateVertexBuffer failure "},
+    {"CreateIndexBuffer", "Render_System_D3d9::initialise_buffer() -- CreateIndexBuffer failure "},
+    {"IndexBuffer::Lock", "Render_System_D3d9::initialise_buffer() -- Lock IndexBuffer failure "}};
+
+std::string failure_name(const ::testing::TestParamInfo<Injected_Failure>& info)
+{
+    std::string name = info.param.call;
+    name.erase(std::remove_if(name.begin(), name.end(), [](unsigned char c) { return !std::isalnum(c); }), name.end());
+    return name;
 }
 
 kavo::Render_Quad make_quad(float left, float top, float right, float bottom, uint32_t color,

@@ -57,6 +57,18 @@ protected:
     Memory_Provider* provider = nullptr;
 };
 
+// A platform call made to fail once and the message of the render_error that follows.
+struct Injected_Failure {
+    const char* call;
+    const char* message;
+};
+
+// The three steps of building the vertex and index buffers, each failing.
+extern const Injected_Failure BUFFER_FAILURES[3];
+
+// The failing call as a test name: letters only.
+std::string failure_name(const ::testing::TestParamInfo<Injected_Failure>& info);
+
 // A quad over the pixel rectangle [left, right) x [top, bottom) in engine coordinates.
 kavo::Render_Quad make_quad(float left, float top, float right, float bottom, uint32_t color,
                             kavo::Render_Texture* texture = nullptr, kavo::Render_Blend blend = kavo::blend_alpha);

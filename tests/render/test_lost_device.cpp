@@ -1,6 +1,7 @@
 #include <kavo/kavoerror.h>
 
 #include "render/render_fixture.h"
+#include "support/error_text.h"
 
 namespace kavo_test {
 namespace {
@@ -110,6 +111,45 @@ TEST_F(Lost_Device_Frames, a_device_lost_at_present_is_waited_for_then_reset_and
     EXPECT_EQ(0xFF0000u, presented.at(150, 150) & 0xFFFFFF);
     EXPECT_EQ(0x000040u, presented.at(50, 50) & 0xFFFFFF);
 }
+
+// A step of the buffers' rebuild that fails after a successful reset.
+class Failed_Rebuild : public Render_Fixture, public ::testing::WithParamInterface<Injected_Failure> {};
+
+TEST_P(Failed_Rebuild, every_frame_retries_until_the_next_draws_the_frame_from_before_the_loss)
+{
+    const Injected_Failure& failure = GetParam();
+    open(160, 120);
+    provider->files["red.bmp"] = bmp_file(8, 8, 0xFF0000);
+    kavo::Render_Texture* red = render->create_texture("red.bmp", "textures");
+    const kavo::Render_Quad quads[] = {make_quad(20, 20, 100, 80, 0xFFFFFFFF, red),
+                                       make_quad(60, 50, 140, 110, 0x8000FF00)};
+    const auto draw_frame = [&] {
+        begin_frame(0xFF000040);
+        for (const kavo::Render_Quad& quad : quads)
+            render->draw_quad(&quad);
+        render->end_scene();
+        return test::last_presented_frame(device);
+    };
+    const test::Frame before = draw_frame();
+    ASSERT_EQ(0xFF0000u, before.at(40, 30) & 0xFFFFFF);
+
+    test::lose_device(device);
+    test::make_device_resettable(device);
+    render->mark_device_lost();
+    for (int frame = 0; frame < 2; ++frame) {
+        ASSERT_TRUE(test::fail_next(failure.call, E_FAIL));
+        EXPECT_EQ(failure.message, error_text<kavo::render_error>([this] { render->begin_scene(); }))
+            << "frame " << frame;
+        EXPECT_TRUE(render->device_lost());
+    }
+    EXPECT_EQ(1, count("Reset"));
+
+    const test::Frame after = draw_frame();
+    EXPECT_FALSE(render->device_lost());
+    EXPECT_TRUE(before.pixels == after.pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buffers, Failed_Rebuild, ::testing::ValuesIn(BUFFER_FAILURES), failure_name);
 
 TEST_F(Lost_Device_Frames, present_failures_other_than_loss_throw)
 {

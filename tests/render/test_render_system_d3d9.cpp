@@ -6,12 +6,15 @@
 #include <kavo/kavowindoweventutilities.h>
 
 #include "render/render_fixture.h"
+#include "support/error_text.h"
 
 namespace kavo_test {
 namespace {
 
 namespace test = kavo_platform::test;
 using kavo::Render_Blend;
+
+const std::string NEEDS_WINDOW = "render system needs the render window: call initialise first";
 
 D3DMATRIX transform(IDirect3DDevice9* device, D3DTRANSFORMSTATETYPE type)
 {
@@ -273,16 +276,86 @@ TEST_F(Render_System_D3d9_Test, a_draw_whose_vertex_buffer_cannot_be_locked_is_s
     EXPECT_EQ(0xFFFFFFu, frame().at(400, 300) & 0xFFFFFF);
 }
 
-struct Start_Failure {
-    const char* call;
-    const char* message;
+// A call that needs the window or the device, made before initialise.
+struct Early_Call {
+    const char* name;
+    void (*call)(kavo::Render_System_D3d9& render);
 };
 
-class Failed_Start : public Render_Fixture, public ::testing::WithParamInterface<Start_Failure> {};
+class Before_Initialise : public Render_Fixture, public ::testing::WithParamInterface<Early_Call> {};
+
+TEST_P(Before_Initialise, the_call_throws_render_error)
+{
+    EXPECT_EQ(NEEDS_WINDOW, error_text<kavo::render_error>([this] { GetParam().call(*render); }));
+}
+
+void textured_additive_quad(kavo::Render_System_D3d9& render)
+{
+    Memory_Provider& provider = static_cast<Memory_Provider&>(*kavo::Root::singleton()->resource_provider());
+    provider.files["red.bmp"] = bmp_file(8, 8, 0xFF0000);
+    const kavo::Render_Quad quad =
+        make_quad(10, 10, 20, 20, 0xFFFFFFFF, render.create_texture("red.bmp", "textures"), kavo::blend_additive);
+    render.draw_quad(&quad);
+}
+
+void additive_line(kavo::Render_System_D3d9& render)
+{
+    kavo::Render_Line line;
+    line.blend = kavo::blend_additive;
+    render.draw_line(&line);
+}
+
+void texture_decode(kavo::Render_System_D3d9& render)
+{
+    const std::vector<unsigned char> file = bmp_file(8, 8, 0xFF0000);
+    render.create_texture()->load_from_memory(file.data(), static_cast<unsigned>(file.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, Before_Initialise,
+    ::testing::Values(
+        Early_Call{"default_view", [](kavo::Render_System_D3d9& render) { render.set_view_matrix(nullptr); }},
+        Early_Call{"default_projection",
+                   [](kavo::Render_System_D3d9& render) { render.set_projection_matrix(nullptr); }},
+        Early_Call{"begin_scene", [](kavo::Render_System_D3d9& render) { render.begin_scene(); }},
+        Early_Call{"clear", [](kavo::Render_System_D3d9& render) { render.clear(0); }},
+        Early_Call{"end_scene", [](kavo::Render_System_D3d9& render) { render.end_scene(); }},
+        Early_Call{"plain_quad",
+                   [](kavo::Render_System_D3d9& render) {
+                       const kavo::Render_Quad quad;
+                       render.draw_quad(&quad);
+                   }},
+        Early_Call{"textured_additive_quad", textured_additive_quad},
+        Early_Call{"additive_line", additive_line},
+        Early_Call{"texture_decode", texture_decode}),
+    [](const ::testing::TestParamInfo<Early_Call>& info) { return std::string(info.param.name); });
+
+TEST_F(Render_System_D3d9_Test, options_flags_given_matrices_and_textures_need_no_window)
+{
+    D3DXMATRIX moved;
+    D3DXMatrixIdentity(&moved);
+    moved._41 = 25.0f;
+    render->set_texture_filter(true);
+    render->set_zbuffer(true);
+    render->set_world_matrix(nullptr);
+    render->set_view_matrix(&moved);
+    render->set_projection_matrix(&moved);
+    provider->files["red.bmp"] = bmp_file(8, 8, 0xFF0000);
+    kavo::Render_Texture* red = render->create_texture("red.bmp", "textures");
+    EXPECT_EQ(nullptr, render->get_device());
+
+    open(160, 120);
+    begin_frame();
+    const kavo::Render_Quad quad = make_quad(0, 0, 160, 120, 0xFFFFFFFF, red);
+    render->draw_quad(&quad);
+    EXPECT_EQ(0xFF0000u, frame().at(80, 60) & 0xFFFFFF);
+}
+
+class Failed_Start : public Render_Fixture, public ::testing::WithParamInterface<Injected_Failure> {};
 
 TEST_P(Failed_Start, initialise_throws_and_leaves_no_window)
 {
-    const Start_Failure& failure = GetParam();
+    const Injected_Failure& failure = GetParam();
     if (std::string(failure.call) == "desktop format 0")
         test::set_desktop_format(D3DFMT_UNKNOWN);
     else
@@ -296,20 +369,22 @@ TEST_P(Failed_Start, initialise_throws_and_leaves_no_window)
     EXPECT_EQ(0, test::window_count());
     EXPECT_EQ(nullptr, kavo::Window_Event_Utilities::render_window_);
     EXPECT_EQ(nullptr, root->render_window());
+    // No device is left behind to draw without its window.
+    EXPECT_EQ(0, test::live_devices());
+    EXPECT_EQ(NEEDS_WINDOW, error_text<kavo::render_error>([this] { render->begin_scene(); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, Failed_Start,
     ::testing::Values(
-        Start_Failure{"Direct3DCreate9", "Can't create D3D interface"},
-        Start_Failure{"desktop format 0",
-                      "Render_Window_D3d9::create_d3d_resources Can't determine desktop video mode"},
-        Start_Failure{"GetAdapterDisplayMode",
-                      "Render_Window_D3d9::create_d3d_resources Can't determine desktop video mode"},
-        Start_Failure{"CreateDevice", "Render_Window_D3d9::create_d3d_resources -- Can't create D3D device"},
-        Start_Failure{"CreateVertexBuffer", "Render_System_D3d9::initialise_buffer() -- CreateVertexBuffer failure "},
-        Start_Failure{"CreateIndexBuffer", "Render_System_D3d9::initialise_buffer() -- CreateIndexBuffer failure "},
-        Start_Failure{"IndexBuffer::Lock", "Render_System_D3d9::initialise_buffer() -- Lock IndexBuffer failure "}));
+        Injected_Failure{"Direct3DCreate9", "Can't create D3D interface"},
+        Injected_Failure{"desktop format 0",
+                         "Render_Window_D3d9::create_d3d_resources Can't determine desktop video mode"},
+        Injected_Failure{"GetAdapterDisplayMode",
+                         "Render_Window_D3d9::create_d3d_resources Can't determine desktop video mode"},
+        Injected_Failure{"CreateDevice", "Render_Window_D3d9::create_d3d_resources -- Can't create D3D device"}),
+    failure_name);
+INSTANTIATE_TEST_SUITE_P(Buffers, Failed_Start, ::testing::ValuesIn(BUFFER_FAILURES), failure_name);
 
 }
 }
