@@ -224,9 +224,11 @@ Entity* Layer::detach_entity(const std::string& name)
 // By the attach order: an entity under a taken name or renamed since is detached too.
 void Layer::detach_entity(Entity* entity)
 {
-    if (contains(entity_list_, entity))
-        unlink_entity(entity, std::find_if(entity_map_.begin(), entity_map_.end(),
-                                    [entity](const Entity_Map::value_type& e) { return e.second == entity; }));
+    if (!contains(entity_list_, entity))
+        return;
+    const auto entry = std::find_if(entity_map_.begin(), entity_map_.end(),
+                                    [entity](const Entity_Map::value_type& e) { return e.second == entity; });
+    unlink_entity(entity, entry);
 }
 
 Entity* Layer::detach_entity(int index) { return detach_entity(entity_at(index)); }

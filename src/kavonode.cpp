@@ -76,8 +76,9 @@ Node* Node::remove_child(Node* child)
 {
     if (std::find(child_list_.begin(), child_list_.end(), child) == child_list_.end())
         return child;
-    return unlink_child(child, std::find_if(child_map_.begin(), child_map_.end(),
-                                      [child](const Child_Map::value_type& e) { return e.second == child; }));
+    const auto entry = std::find_if(child_map_.begin(), child_map_.end(),
+                                    [child](const Child_Map::value_type& e) { return e.second == child; });
+    return unlink_child(child, entry);
 }
 
 Node* Node::remove_child(int index)
