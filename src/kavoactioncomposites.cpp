@@ -6,6 +6,7 @@
 #include <kavo/kavoerror.h>
 
 #include "kavoactionpairs.h"
+#include "kavoactionrun.h"
 
 namespace kavo {
 
@@ -98,15 +99,18 @@ void Action_Spawn::update(float t) { inner_->update(t); }
 
 Action_Repeat_Forever::~Action_Repeat_Forever() { delete inner_; }
 
+// The target first, so that a child destroying it at its start is found among its actions.
 void Action_Repeat_Forever::start_with_target(Entity* target)
 {
-    inner_->start_with_target(target);
     Action::start_with_target(target);
+    inner_->start_with_target(target);
 }
 
 void Action_Repeat_Forever::step(float dt)
 {
     inner_->step(dt);
+    if (Action_Run::removed_now())
+        return;
     if (inner_->is_done()) {
         inner_->stop();
         inner_->start_with_target(target());

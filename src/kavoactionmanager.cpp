@@ -6,6 +6,8 @@
 #include <kavo/kavoaction.h>
 #include <kavo/kavoerror.h>
 
+#include "kavoactionrun.h"
+
 namespace kavo {
 
 namespace {
@@ -28,6 +30,24 @@ void prefetch_target(const Action* a)
     __builtin_prefetch(reinterpret_cast<const void*>(e + 128));
 }
 
+}
+
+Action_Run* Action_Run::innermost_ = nullptr;
+
+void Action_Run::mark_target(const Entity* target)
+{
+    for (Action_Run* run = innermost_; run; run = run->outer_) {
+        if (run->action && run->action->target() == target)
+            run->removed = true;
+    }
+}
+
+void Action_Run::mark_tag(unsigned int tag)
+{
+    for (Action_Run* run = innermost_; run; run = run->outer_) {
+        if (run->action && run->action->get_tag() == tag)
+            run->removed = true;
+    }
 }
 
 Action_Manager::Action_Manager() : removing_count_(0) {}
@@ -62,8 +82,9 @@ void Action_Manager::add_action(Action* action, Entity* target, bool pause)
     action->set_pause(pause);
     // Owned from here: a start that throws (a host callback) deletes the action on its way out.
     std::unique_ptr<Action> owned(action);
+    Action_Run run(action);
     action->start_with_target(target);
-    to_add_.push_back(Entry{tag, false, action});
+    to_add_.push_back(Entry{tag, run.removed, action});
     owned.release();
 }
 
@@ -71,6 +92,7 @@ void Action_Manager::update(float dt)
 {
     prepare();
     // By index: a step may add or remove actions (only marks and queues) or even call prepare().
+    Action_Run run(nullptr);
     for (size_t i = 0; i < table_.size(); ++i) {
         // Actions and their targets lie scattered on the heap: ask early for the actions two
         // distances ahead and for the targets of those one distance ahead, fetched by now.
@@ -83,8 +105,11 @@ void Action_Manager::update(float dt)
             continue;
         if (e.action->is_done())
             queue_removal(e);
-        else if (!e.action->is_pause())
+        else if (!e.action->is_pause()) {
+            run.action = e.action;
+            run.removed = false;
             e.action->step(dt);
+        }
     }
 }
 
@@ -134,6 +159,7 @@ void Action_Manager::queue_removal(Entry& entry)
 
 void Action_Manager::remove_action(unsigned int tag)
 {
+    Action_Run::mark_tag(tag);
     if (Entry* e = find(table_, tag)) {
         queue_removal(*e);
         return;
@@ -146,6 +172,7 @@ void Action_Manager::remove_action(unsigned int tag)
 
 void Action_Manager::remove_all_action(Entity* target)
 {
+    Action_Run::mark_target(target);
     for (Entry& e : table_) {
         if (e.action->target() == target)
             queue_removal(e);

@@ -3,6 +3,8 @@
 #include <kavo/kavoactioncomposites.h>
 #include <kavo/kavoactionintervals.h>
 
+#include "kavoactionrun.h"
+
 namespace kavo {
 
 Action_Sequence_Pair::Action_Sequence_Pair(Action_Interval* first, Action_Interval* second)
@@ -32,6 +34,26 @@ void Action_Sequence_Pair::stop()
     Action_Interval::stop();
 }
 
+namespace {
+
+// Each is false once a call has removed the action run now (its target destroyed): stop there.
+bool started(Action_Interval* action, Entity* target)
+{
+    action->start_with_target(target);
+    return !Action_Run::removed_now();
+}
+
+bool finished(Action_Interval* action)
+{
+    action->update(1.0f);
+    if (Action_Run::removed_now())
+        return false;
+    action->stop();
+    return true;
+}
+
+}
+
 void Action_Sequence_Pair::update(float t)
 {
     int index;
@@ -44,17 +66,13 @@ void Action_Sequence_Pair::update(float t)
         local = split_ != 1 ? (t - split_) / (1.0f - split_) : 1.0f;
     }
     Entity* e = target();
-    if (last_ == -1 && index == 1) {
-        actions_[0]->start_with_target(e);
-        actions_[0]->update(1.0f);
-        actions_[0]->stop();
-    }
+    if (last_ == -1 && index == 1 && !(started(actions_[0], e) && finished(actions_[0])))
+        return;
     if (index != last_) {
-        if (last_ != -1) {
-            actions_[last_]->update(1.0f);
-            actions_[last_]->stop();
-        }
-        actions_[index]->start_with_target(e);
+        if (last_ != -1 && !finished(actions_[last_]))
+            return;
+        if (!started(actions_[index], e))
+            return;
     }
     actions_[index]->update(local);
     last_ = index;
@@ -91,7 +109,8 @@ void Action_Spawn_Pair::start_with_target(Entity* target)
 {
     Action_Interval::start_with_target(target);
     first_->start_with_target(target);
-    second_->start_with_target(target);
+    if (!Action_Run::removed_now())
+        second_->start_with_target(target);
 }
 
 void Action_Spawn_Pair::stop()
@@ -104,7 +123,8 @@ void Action_Spawn_Pair::stop()
 void Action_Spawn_Pair::update(float t)
 {
     first_->update(t);
-    second_->update(t);
+    if (!Action_Run::removed_now())
+        second_->update(t);
 }
 
 }

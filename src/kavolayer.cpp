@@ -204,35 +204,39 @@ Entity* Layer::get_attached_entity(const std::string& name)
 
 Entity* Layer::get_attached_entity(int index) { return entity_at(index)->second; }
 
-Entity* Layer::detach_entity(Entity_Map::iterator entry)
+Entity* Layer::unlink_entity(Entity* entity, Entity_Map::iterator entry)
 {
-    Entity* entity = entry->second;
     entity_list_.erase(std::find(entity_list_.begin(), entity_list_.end(), entity));
-    entity_map_.erase(entry);
+    if (entry != entity_map_.end())
+        entity_map_.erase(entry);
     ++entity_changes_;
     entity->notify_attached(nullptr);
     return entity;
 }
+
+Entity* Layer::detach_entity(Entity_Map::iterator entry) { return unlink_entity(entry->second, entry); }
 
 Entity* Layer::detach_entity(const std::string& name)
 {
     return detach_entity(find_entity(name, " is not attached to this node."));
 }
 
+// By the attach order: an entity under a taken name or renamed since is detached too.
 void Layer::detach_entity(Entity* entity)
 {
+    if (!contains(entity_list_, entity))
+        return;
     const auto entry = std::find_if(entity_map_.begin(), entity_map_.end(),
                                     [entity](const Entity_Map::value_type& e) { return e.second == entity; });
-    if (entry != entity_map_.end())
-        detach_entity(entry);
+    unlink_entity(entity, entry);
 }
 
 Entity* Layer::detach_entity(int index) { return detach_entity(entity_at(index)); }
 
 void Layer::detach_all_entitys()
 {
-    for (const auto& entry : entity_map_)
-        entry.second->notify_attached(nullptr);
+    for (Entity* entity : entity_list_)
+        entity->notify_attached(nullptr);
     entity_list_.clear();
     entity_map_.clear();
     ++entity_changes_;

@@ -57,26 +57,28 @@ Node::Child_Map::const_iterator Node::find_child(const std::string& name) const
     return child;
 }
 
-Node* Node::remove_child(Child_Map::const_iterator entry)
+Node* Node::unlink_child(Node* child, Child_Map::const_iterator entry)
 {
-    Node* child = entry->second;
     child_list_.erase(std::find(child_list_.begin(), child_list_.end(), child));
-    child_map_.erase(entry);
+    if (entry != child_map_.end())
+        child_map_.erase(entry);
     ++child_changes_;
     child->set_parent(nullptr);
     return child;
 }
 
+Node* Node::remove_child(Child_Map::const_iterator entry) { return unlink_child(entry->second, entry); }
+
 Node* Node::remove_child(const std::string& name) { return remove_child(find_child(name)); }
 
+// By the add order: a child under a taken name or renamed since is removed too.
 Node* Node::remove_child(Node* child)
 {
-    if (!child)
-        return nullptr;
-    const auto entry = child_map_.find(child->get_name());
-    if (entry != child_map_.end() && entry->second == child)
-        remove_child(entry);
-    return child;
+    if (std::find(child_list_.begin(), child_list_.end(), child) == child_list_.end())
+        return child;
+    const auto entry = std::find_if(child_map_.begin(), child_map_.end(),
+                                    [child](const Child_Map::value_type& e) { return e.second == child; });
+    return unlink_child(child, entry);
 }
 
 Node* Node::remove_child(int index)
@@ -88,8 +90,8 @@ Node* Node::remove_child(int index)
 
 void Node::remove_all_children()
 {
-    for (const auto& child : child_map_)
-        child.second->set_parent(nullptr);
+    for (Node* child : child_list_)
+        child->set_parent(nullptr);
     child_list_.clear();
     child_map_.clear();
     ++child_changes_;

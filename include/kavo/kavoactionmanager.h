@@ -31,6 +31,8 @@ public:
     void prepare();
     // The removals also reach actions added since the last update: those are deleted by the
     // next prepare instead of entering the table.
+    // Made from inside an action's start or step (a callback destroying the target), a removal of
+    // that very action also ends its composites there: no child is updated, stopped or started after.
     void remove_action(unsigned int tag);
     void remove_all_action(Entity* target);
     void pause_target(Entity* target);

@@ -36,9 +36,10 @@ public:
     // In name order.
     virtual Entity* get_attached_entity(int index);
     virtual Entity* detach_entity(const std::string& name);
-    // An entity this layer does not hold is not touched.
+    // Any entity this layer holds, whatever its name; one it does not hold is not touched.
     virtual void detach_entity(Entity* entity);
     virtual Entity* detach_entity(int index);
+    // Every entity in the attach order, whatever its name.
     virtual void detach_all_entitys();
     // Each destroys the child's subtree first, then the child, through the child's creator scene.
     virtual void remove_and_destroy_child(int index);
@@ -70,6 +71,8 @@ private:
     template <typename Call>
     void walk_children(bool visible_only, bool add_order, Call call);
     Entity* detach_entity(Entity_Map::iterator entry);
+    // Drops the entity from the attach order and the map entry, if any, that files it.
+    Entity* unlink_entity(Entity* entity, Entity_Map::iterator entry);
     Entity_Map::iterator find_entity(const std::string& name, const char* missing);
     Entity_Map::iterator entity_at(int index);
     void destroy_child(Layer* child);

@@ -41,9 +41,10 @@ public:
     virtual void add_child(Node* child);
     virtual int num_children() const;
     virtual Node* remove_child(const std::string& name);
-    // Removes the child only when it is filed under its current name here; returns the argument.
+    // Removes the child if it is one of this node's, whatever its name; returns the argument.
     virtual Node* remove_child(Node* child);
     virtual Node* remove_child(int index);
+    // Every child in the add order, whatever its name.
     virtual void remove_all_children();
     virtual void enter();
     virtual void exit();
@@ -61,7 +62,9 @@ protected:
 
 private:
     Child_Map::const_iterator find_child(const std::string& name) const;
-    Node* remove_child(Child_Map::const_iterator child);
+    Node* remove_child(Child_Map::const_iterator entry);
+    // Drops the child from the add order and the map entry, if any, that files it.
+    Node* unlink_child(Node* child, Child_Map::const_iterator entry);
 
     std::string name_;
     Point position_;

@@ -10,6 +10,9 @@
 #include <kavo/kavoactioninstants.h>
 #include <kavo/kavoactionintervals.h>
 #include <kavo/kavoerror.h>
+#include <kavo/kavolabel.h>
+#include <kavo/kavolayer.h>
+#include <kavo/kavoscene.h>
 
 #include "action_probes.h"
 
@@ -217,4 +220,116 @@ TEST(Composites_On_Entities, deleting_the_outermost_deletes_every_child_once)
         new Action_Sequence(new Probe("b", 2, nullptr, &deleted), new Probe("c", 1, nullptr, &deleted), nullptr),
         nullptr));
     EXPECT_EQ(3, deleted);
+}
+
+namespace {
+
+// Destroys the entity it is called with through the entity's scene.
+class Destroying_Callback : public tovu::function_base2<bool, Entity*, unsigned int> {
+public:
+    bool operator()(Entity* e, unsigned int) override
+    {
+        ++calls;
+        e->get_creator()->destroy_entity(e);
+        return true;
+    }
+
+    int calls = 0;
+};
+
+// A label of a scene, attached to a layer below the root, that an action will destroy.
+class Self_Destroying : public ::testing::Test {
+protected:
+    Self_Destroying() : scene("s"), layer(scene.create_default_layer("layer"))
+    {
+        scene.get_root_layer()->add_child(layer);
+        doomed = scene.create_label("doomed", Size(1, 1));
+        layer->attach_entity(doomed);
+    }
+
+    Scene scene;
+    Layer* layer;
+    Entity* doomed = nullptr;
+    Destroying_Callback destroy;
+};
+
+struct Self_Destroy_Case {
+    const char* name;
+    std::function<Action*(Destroying_Callback*)> make;
+    std::vector<float> frames;
+};
+
+class Self_Destroying_Actions : public Self_Destroying, public ::testing::WithParamInterface<Self_Destroy_Case> {};
+
+// Once the function has destroyed the entity, nothing of the action touches it again: not the next
+// child, not the other side of a spawn, not a restart; the action is deleted in the frames after.
+TEST_P(Self_Destroying_Actions, touch_the_entity_no_more_once_it_is_destroyed)
+{
+    const Self_Destroy_Case& c = GetParam();
+    doomed->run_action(c.make(&destroy));
+    for (float dt : c.frames)
+        scene.update(dt);
+    EXPECT_EQ(1, destroy.calls);
+    EXPECT_FALSE(scene.has_entity("doomed"));
+    EXPECT_EQ(0u, layer->num_attached_entity());
+    scene.update(1);
+    scene.update(1);
+    scene.draw();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, Self_Destroying_Actions,
+    ::testing::Values(
+        Self_Destroy_Case{"sequence",
+                          [](Destroying_Callback* d) {
+                              return new Action_Sequence(new Action_Func(d, 0), new Action_Move_To(1, Point(9, 9)),
+                                                         nullptr);
+                          },
+                          {0.1f}},
+        Self_Destroy_Case{"sequence_in_the_middle",
+                          [](Destroying_Callback* d) {
+                              return new Action_Sequence(new Action_Move_To(1, Point(9, 9)), new Action_Func(d, 0),
+                                                         new Action_Move_To(1, Point(0, 0)), nullptr);
+                          },
+                          {0.5f, 0.6f}},
+        Self_Destroy_Case{"spawn",
+                          [](Destroying_Callback* d) {
+                              return new Action_Spawn(new Action_Func(d, 0), new Action_Move_To(1, Point(9, 9)),
+                                                      nullptr);
+                          },
+                          {0.1f}},
+        Self_Destroy_Case{"spawn_of_instants_at_its_start",
+                          [](Destroying_Callback* d) {
+                              return new Action_Spawn(new Action_Func(d, 0), new Action_Hide, nullptr);
+                          },
+                          {}},
+        // The spawn is done when the function runs; the repeater would restart the move on it.
+        Self_Destroy_Case{"repeater_restarting_a_spawn",
+                          [](Destroying_Callback* d) {
+                              return new Action_Repeat_Forever(new Action_Spawn(
+                                  new Action_Move_To(1, Point(9, 9)), new Action_Func(d, 0), nullptr));
+                          },
+                          {1}},
+        Self_Destroy_Case{"repeater_of_the_function_alone",
+                          [](Destroying_Callback* d) { return new Action_Repeat_Forever(new Action_Func(d, 0)); },
+                          {0.1f}}),
+    [](const ::testing::TestParamInfo<Self_Destroy_Case>& info) { return std::string(info.param.name); });
+
+// The common idiom: move, then go. The other entity's actions run on.
+TEST_F(Self_Destroying, an_entity_destroys_itself_at_the_end_of_its_sequence)
+{
+    Entity* other = scene.create_label("other", Size(1, 1));
+    other->run_action(new Action_Move_To(2, Point(20, 0)));
+    doomed->run_action(
+        new Action_Sequence(new Action_Move_To(1, Point(10, 0)), new Action_Func(&destroy, 0), nullptr));
+    scene.update(0.5f);
+    EXPECT_FLOAT_EQ(5, doomed->position().x);
+    scene.update(0.5f);
+    EXPECT_EQ(1, destroy.calls);
+    EXPECT_FALSE(scene.has_entity("doomed"));
+    scene.update(0.5f);
+    scene.update(0.5f);
+    EXPECT_FLOAT_EQ(20, other->position().x);
+}
+
 }

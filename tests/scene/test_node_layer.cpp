@@ -95,6 +95,7 @@ TEST(Node, a_child_under_a_parent_is_refused_naming_its_current_parent)
     EXPECT_EQ(&other, b.get_parent());
 }
 
+// Looked up by name, only the first is seen; removed by pointer or all at once, both go.
 TEST(Node, a_second_child_under_a_taken_name_is_seen_only_by_the_add_order)
 {
     std::vector<std::string> log;
@@ -109,13 +110,18 @@ TEST(Node, a_second_child_under_a_taken_name_is_seen_only_by_the_add_order)
     EXPECT_EQ((std::vector<std::string>{"draw twin", "draw twin"}), log);
 
     EXPECT_EQ(&second, parent.remove_child(&second));
-    EXPECT_EQ(&parent, second.get_parent());
+    EXPECT_EQ(nullptr, second.get_parent());
+    EXPECT_EQ(&first, parent.get_child("twin"));
+    parent.add_child(&second);
     parent.remove_all_children();
     EXPECT_EQ(nullptr, first.get_parent());
-    EXPECT_EQ(&parent, second.get_parent());
+    EXPECT_EQ(nullptr, second.get_parent());
+    log.clear();
+    parent.draw();
+    EXPECT_TRUE(log.empty());
 }
 
-TEST(Node, a_renamed_child_stays_filed_under_its_old_name)
+TEST(Node, a_renamed_child_stays_filed_under_its_old_name_until_removed_by_pointer)
 {
     Node parent("p"), child("old");
     parent.add_child(&child);
@@ -123,7 +129,8 @@ TEST(Node, a_renamed_child_stays_filed_under_its_old_name)
     EXPECT_EQ("new does not exist.", error_of([&] { parent.get_child("new"); }));
     EXPECT_EQ(&child, parent.get_child("old"));
     EXPECT_EQ(&child, parent.remove_child(&child));
-    EXPECT_EQ(1, parent.num_children());
+    EXPECT_EQ(0, parent.num_children());
+    EXPECT_EQ(nullptr, child.get_parent());
 }
 
 TEST(Node, positions_add_up_through_the_parents)

@@ -1,4 +1,5 @@
 #include <functional>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -7,6 +8,7 @@
 #include <kavo/kavoactionintervals.h>
 #include <kavo/kavoactionmanager.h>
 #include <kavo/kavobutton.h>
+#include <kavo/kavocamera.h>
 #include <kavo/kavocheckbutton.h>
 #include <kavo/kavodefaultlayer.h>
 #include <kavo/kavoerror.h>
@@ -15,6 +17,7 @@
 
 #include "scene/scene_fixture.h"
 #include "support/error_text.h"
+#include "support/root_fixture.h"
 
 namespace kavo_test {
 namespace {
@@ -191,6 +194,80 @@ TEST(Scene, destroying_a_layer_unlinks_it_from_its_parent_children_and_entities)
     EXPECT_FALSE(scene.has_entity("label"));
     EXPECT_EQ(0, scene.get_root_layer()->num_children());
 }
+
+// Two objects of one name on one layer: the layer files only the first by name, the second is in
+// its attach order alone. A label and a camera may share a name; two layers do once one is renamed.
+enum class Twins { label_then_camera, camera_then_label, layers };
+
+struct Twin_Case {
+    const char* name;
+    Twins twins;
+    std::function<void(Scene&, Layer* holder)> act;
+    // Whether each twin, in attach order, is still there and linked afterwards.
+    bool first_linked;
+    bool second_linked;
+};
+
+class Same_Named_Twins : public Root_Fixture, public ::testing::WithParamInterface<Twin_Case> {};
+
+// Every pointer left behind is followed: by drawing and updating, then by the scene's destruction.
+TEST_P(Same_Named_Twins, leave_no_link_to_a_deleted_object)
+{
+    const Twin_Case& c = GetParam();
+    open_window();
+    auto scene = std::make_unique<Scene>("s");
+    Layer* holder = scene->create_default_layer("holder");
+    scene->get_root_layer()->add_child(holder);
+    std::function<bool()> linked[2];
+    if (c.twins == Twins::layers) {
+        Layer* first = scene->create_default_layer("twin");
+        Layer* second = scene->create_default_layer("twin2");
+        second->set_name("twin");
+        holder->add_child(first);
+        holder->add_child(second);
+        linked[0] = [&scene, first] { return scene->has_layer("twin") && first->get_parent(); };
+        linked[1] = [&scene, second] { return scene->has_layer("twin2") && second->get_parent(); };
+    } else {
+        Entity* label = scene->create_label("main", Size(1, 1));
+        Entity* camera = scene->create_camera("main");
+        const bool label_first = c.twins == Twins::label_then_camera;
+        holder->attach_entity(label_first ? label : camera);
+        holder->attach_entity(label_first ? camera : label);
+        auto label_linked = [&scene, label] { return scene->has_entity("main") && label->is_attached(); };
+        auto camera_linked = [&scene, camera] { return scene->has_camera("main") && camera->is_attached(); };
+        linked[0] = label_first ? std::function<bool()>(label_linked) : camera_linked;
+        linked[1] = label_first ? std::function<bool()>(camera_linked) : label_linked;
+    }
+
+    c.act(*scene, holder);
+    EXPECT_EQ(c.first_linked, linked[0]());
+    EXPECT_EQ(c.second_linked, linked[1]());
+    scene->update(0.1f);
+    scene->draw();
+    scene.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Acts, Same_Named_Twins,
+    ::testing::Values(
+        Twin_Case{"destroy_layer_label_then_camera", Twins::label_then_camera,
+                  [](Scene& s, Layer*) { s.destroy_layer("holder"); }, false, false},
+        Twin_Case{"destroy_layer_camera_then_label", Twins::camera_then_label,
+                  [](Scene& s, Layer*) { s.destroy_layer("holder"); }, false, false},
+        Twin_Case{"clear_scene_label_then_camera", Twins::label_then_camera, [](Scene& s, Layer*) { s.clear_scene(); },
+                  false, false},
+        Twin_Case{"detach_all_entitys", Twins::label_then_camera, [](Scene&, Layer* h) { h->detach_all_entitys(); },
+                  false, false},
+        Twin_Case{"destroy_camera_the_second", Twins::label_then_camera,
+                  [](Scene& s, Layer*) { s.destroy_camera("main"); }, true, false},
+        Twin_Case{"destroy_layer_twin_layers", Twins::layers, [](Scene& s, Layer*) { s.destroy_layer("holder"); },
+                  false, false},
+        Twin_Case{"clear_scene_twin_layers", Twins::layers, [](Scene& s, Layer*) { s.clear_scene(); }, false, false},
+        Twin_Case{"remove_all_children", Twins::layers, [](Scene&, Layer* h) { h->remove_all_children(); }, false,
+                  false},
+        Twin_Case{"destroy_layer_the_second", Twins::layers, [](Scene& s, Layer*) { s.destroy_layer("twin2"); }, true,
+                  false}),
+    [](const ::testing::TestParamInfo<Twin_Case>& info) { return std::string(info.param.name); });
 
 TEST(Scene, input_reaches_the_scene_hook_first_then_the_visible_child_layers_in_add_order)
 {
