@@ -164,6 +164,14 @@ void DSound_Manager::release_channels()
     }
 }
 
+void DSound_Manager::forget_sound(const DSound* sound)
+{
+    for (DSound_Instance* channel : channels_) {
+        if (channel && channel->get_sound() == sound)
+            channel->forget_sound();
+    }
+}
+
 double DSound_Manager::get_volume() const { return volume_; }
 
 void DSound_Manager::set_volume(double volume)

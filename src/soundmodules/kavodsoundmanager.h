@@ -12,6 +12,7 @@
 
 namespace kavo {
 
+class DSound;
 class DSound_Instance;
 
 // The sound effects of "*.sound" files on DirectSound, played on a fixed pool of channel slots, and
@@ -57,7 +58,11 @@ protected:
     void release_free_channels();
 
 private:
+    friend class DSound;
+
     void set_cooperative_level();
+    // Every channel that copies the sound forgets it; the instances stay in their slots.
+    void forget_sound(const DSound* sound);
     // Deletes a released instance and empties its slot; true when the slot is free afterwards.
     bool reclaim(int channel);
 
