@@ -4,12 +4,12 @@
 #include <climits>
 #include <cstdint>
 
+#include <kavo/kavodsoundmanager.h>
 #include <kavo/kavoerror.h>
 #include <kavo/kavorawdatacontainer.h>
 #include <kavo/kavoresourceprovider.h>
 #include <kavo/kavoroot.h>
 
-#include "soundmodules/kavodsoundmanager.h"
 #include "soundmodules/kavooggcallbacks.h"
 
 namespace kavo {

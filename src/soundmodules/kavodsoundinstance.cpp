@@ -1,9 +1,9 @@
 #include "soundmodules/kavodsoundinstance.h"
 
+#include <kavo/kavodsoundmanager.h>
 #include <kavo/kavoerror.h>
 
 #include "soundmodules/kavodsound.h"
-#include "soundmodules/kavodsoundmanager.h"
 
 namespace kavo {
 

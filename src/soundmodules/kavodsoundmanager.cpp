@@ -1,8 +1,10 @@
-#include "soundmodules/kavodsoundmanager.h"
+#include <kavo/kavodsoundmanager.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include <windows.h>
+#include <dsound.h>
 #include <mmsystem.h>
 
 #include <kavo/kavoerror.h>

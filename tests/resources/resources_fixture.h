@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <kavo/kavodefualtresourceprovider.h>
 #include <kavo/kavorawdatacontainer.h>
 #include <kavo/kavoresource.h>
 #include <kavo/kavoresourcemanager.h>
 #include <kavo/kavoroot.h>
 
-#include "resourceprovider/kavodefualtresourceprovider.h"
 #include "support/group_files.h"
 #include "support/test_render_system.h"
 

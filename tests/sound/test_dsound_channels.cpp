@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <kavo/kavodsoundmanager.h>
 #include <kavo/kavoerror.h>
 #include <kavo/kavoresourcegroupmanager.h>
 
 #include "soundmodules/kavodsound.h"
 #include "soundmodules/kavodsoundinstance.h"
-#include "soundmodules/kavodsoundmanager.h"
 #include "sound/sound_fixture.h"
 
 namespace pt = kavo_platform::test;
@@ -333,10 +333,10 @@ class Orphaned_Channel : public Channels,
 
 TEST_P(Orphaned_Channel, IsSilencedAndLaterCallsDoNothing)
 {
-    const auto& [change, call] = GetParam();
+    const Orphan_Call& call = std::get<1>(GetParam());
     DSound_Instance* orphan = channel("Tone");
     orphan->play(true, false);
-    change.act(kavo::Resource_Group_Manager::singleton(), GROUP);
+    std::get<0>(GetParam()).act(kavo::Resource_Group_Manager::singleton(), GROUP);
     EXPECT_EQ(pt::playing_voice_count(), 0);
     EXPECT_EQ(pt::live_sound_buffer_count(), 0);
     EXPECT_EQ(error_of([&] { call.act(root->sound_manager(), orphan); }), "");
