@@ -67,7 +67,7 @@ private:
 class Item_Manager : public kavo::Resource_Manager {
 public:
     Item_Manager(const std::string& type, const std::string& pattern, std::vector<std::string>* log);
-    // Deletes also the items that the manager itself left alive (replaced under their name, undeclared).
+    // Deletes also the items that the manager itself left alive (those of undeclared groups).
     ~Item_Manager() override;
 
     const std::set<Item*>& live_items() const { return live_; }
