@@ -1,5 +1,6 @@
 #include <kavo/kavoresourcemanager.h>
 
+#include <utility>
 #include <vector>
 
 #include <kavo/kavoerror.h>
@@ -8,6 +9,23 @@
 #include <kavo/kavoroot.h>
 
 namespace kavo {
+
+namespace {
+
+// Files the resource in a group's entry. The one the entry held, the same name from an earlier file of
+// the group, is deleted, unloaded first; one of another group stays in its own group's table.
+void replace(Resource*& entry, Resource* resource)
+{
+    Resource* replaced = std::exchange(entry, resource);
+    if (!replaced)
+        return;
+    if (replaced->is_loaded())
+        replaced->unload();
+    replaced->unprepare();
+    delete replaced;
+}
+
+}
 
 Resource_Manager::Resource_Manager() : loading_started_(false), loading_map_(nullptr) {}
 
@@ -45,7 +63,7 @@ void Resource_Manager::initialise_resource_group(const std::string& group)
     Root::singleton()->resource_provider()->get_resource_group_file_names(names, file_pattern_, group);
     for (const std::string& name : names) {
         Resource* resource = create_resource(name, group);
-        group_resources[resource->get_name()] = resource;
+        replace(group_resources[resource->get_name()], resource);
         resources_[resource->get_name()] = resource;
         resource->prepare();
     }

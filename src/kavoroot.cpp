@@ -6,7 +6,9 @@
 
 #include <windows.h>
 
+#include <kavo/kavodefualtresourceprovider.h>
 #include <kavo/kavodirector.h>
+#include <kavo/kavodsoundmanager.h>
 #include <kavo/kavoerror.h>
 #include <kavo/kavofiguremanager.h>
 #include <kavo/kavofmodmusicmanager.h>
@@ -22,8 +24,6 @@
 
 #include "kavoconfigxmlhandler.h"
 #include "rendermodules/kavorendersystemd3d9.h"
-#include "resourceprovider/kavodefualtresourceprovider.h"
-#include "soundmodules/kavodsoundmanager.h"
 #include "xmlparsermodules/kavotinyxmlparser.h"
 
 namespace kavo {

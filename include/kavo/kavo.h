@@ -17,7 +17,9 @@
 #include <kavo/kavocolor.h>
 #include <kavo/kavoconfigoption.h>
 #include <kavo/kavodefaultlayer.h>
+#include <kavo/kavodefualtresourceprovider.h>
 #include <kavo/kavodirector.h>
+#include <kavo/kavodsoundmanager.h>
 #include <kavo/kavoentity.h>
 #include <kavo/kavoerror.h>
 #include <kavo/kavofigure.h>

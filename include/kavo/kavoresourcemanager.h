@@ -13,7 +13,7 @@ class Resource;
 
 // Keeps the resource groups declared to it, creates one resource from every file of a group that
 // matches its pattern, files them by name and loads them, also one at a time. It deletes resources
-// only when a group is destroyed.
+// when a group is destroyed, and one that a later file of its group replaces under its name.
 class KAVO_API Resource_Manager {
 public:
     Resource_Manager();

@@ -1,4 +1,4 @@
-#include "resourceprovider/kavodefualtresourceprovider.h"
+#include <kavo/kavodefualtresourceprovider.h>
 
 #include <io.h>
 #include <sys/stat.h>

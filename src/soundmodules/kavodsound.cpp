@@ -4,12 +4,12 @@
 #include <climits>
 #include <cstdint>
 
+#include <kavo/kavodsoundmanager.h>
 #include <kavo/kavoerror.h>
 #include <kavo/kavorawdatacontainer.h>
 #include <kavo/kavoresourceprovider.h>
 #include <kavo/kavoroot.h>
 
-#include "soundmodules/kavodsoundmanager.h"
 #include "soundmodules/kavooggcallbacks.h"
 
 namespace kavo {
@@ -54,12 +54,14 @@ void DSound::set_volume(double volume) { volume_ = volume; }
 int DSound::get_pan() const { return pan_; }
 void DSound::set_pan(int pan) { pan_ = pan; }
 
+// Only a sound with a buffer can have channels (they duplicate it), and only its manager knows them.
 void DSound::release_buffer()
 {
-    if (sound_buffer_) {
-        sound_buffer_->Release();
-        sound_buffer_ = nullptr;
-    }
+    if (!sound_buffer_)
+        return;
+    manager_->forget_sound(this);
+    sound_buffer_->Release();
+    sound_buffer_ = nullptr;
 }
 
 void DSound::load_sound(const std::string& filename, const std::string& group)

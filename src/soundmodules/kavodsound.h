@@ -18,7 +18,7 @@ class DSound_Manager;
 class DSound : public Sound {
 public:
     DSound(const std::string& name, const std::string& filename, const std::string& group, DSound_Manager* manager);
-    // Releases the buffer of a sound deleted while loaded.
+    // Releases the buffer of a sound deleted while loaded, as unload does.
     ~DSound() override;
     // A copy would release the buffer twice.
     DSound(const DSound&) = delete;
@@ -27,6 +27,7 @@ public:
     void prepare() override;
     void unprepare() override;
     void load() override;
+    // The channels that copy the sound are silenced and forget it first; they keep their slots.
     void unload() override;
 
     double get_volume() const override;

@@ -1,9 +1,9 @@
 #include "soundmodules/kavodsoundinstance.h"
 
+#include <kavo/kavodsoundmanager.h>
 #include <kavo/kavoerror.h>
 
 #include "soundmodules/kavodsound.h"
-#include "soundmodules/kavodsoundmanager.h"
 
 namespace kavo {
 
@@ -26,10 +26,15 @@ DSound_Instance::DSound_Instance(DSound_Manager* manager, DSound* sound)
     apply_pan();
 }
 
-DSound_Instance::~DSound_Instance()
+DSound_Instance::~DSound_Instance() { forget_sound(); }
+
+void DSound_Instance::forget_sound()
 {
-    if (sound_buffer_)
+    if (sound_buffer_) {
         sound_buffer_->Release();
+        sound_buffer_ = nullptr;
+    }
+    sound_ = nullptr;
 }
 
 bool DSound_Instance::update()
@@ -56,11 +61,11 @@ void DSound_Instance::release()
 
 void DSound_Instance::play(bool loop, bool auto_release)
 {
+    if (!sound_buffer_)
+        return;
     stop();
     played_ = true;
     auto_release_ = auto_release;
-    if (!sound_buffer_)
-        throw sound_error("sound buffer is null", __LINE__, __FILE__);
     if (sound_buffer_->Play(0, 0, loop ? DSBPLAY_LOOPING : 0) != 0)
         throw sound_error("sound buffer play is failure", __LINE__, __FILE__);
 }

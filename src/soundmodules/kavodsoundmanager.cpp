@@ -1,8 +1,10 @@
-#include "soundmodules/kavodsoundmanager.h"
+#include <kavo/kavodsoundmanager.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include <windows.h>
+#include <dsound.h>
 #include <mmsystem.h>
 
 #include <kavo/kavoerror.h>
@@ -161,6 +163,14 @@ void DSound_Manager::release_channels()
     for (DSound_Instance*& channel : channels_) {
         delete channel;
         channel = nullptr;
+    }
+}
+
+void DSound_Manager::forget_sound(const DSound* sound)
+{
+    for (DSound_Instance* channel : channels_) {
+        if (channel && channel->get_sound() == sound)
+            channel->forget_sound();
     }
 }
 

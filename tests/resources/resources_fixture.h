@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <kavo/kavodefualtresourceprovider.h>
 #include <kavo/kavorawdatacontainer.h>
 #include <kavo/kavoresource.h>
 #include <kavo/kavoresourcemanager.h>
 #include <kavo/kavoroot.h>
 
-#include "resourceprovider/kavodefualtresourceprovider.h"
 #include "support/group_files.h"
 #include "support/test_render_system.h"
 
@@ -67,7 +67,7 @@ private:
 class Item_Manager : public kavo::Resource_Manager {
 public:
     Item_Manager(const std::string& type, const std::string& pattern, std::vector<std::string>* log);
-    // Deletes also the items that the manager itself left alive (replaced under their name, undeclared).
+    // Deletes also the items that the manager itself left alive (those of undeclared groups).
     ~Item_Manager() override;
 
     const std::set<Item*>& live_items() const { return live_; }

@@ -191,7 +191,7 @@ TEST_F(Resource_Group_Test, ResourcesAreFiledUnderTheNameInsideTheirFile)
     declare_and_initialise();
     Item_Manager& sounds = *managers["sound"];
     EXPECT_EQ(sounds.number_resource("g"), 1);
-    EXPECT_EQ(sounds.live_items().size(), 2u);
+    EXPECT_EQ(sounds.live_items().size(), 1u);
     EXPECT_EQ(sounds.get_resource("same")->get_name(), "same");
 
     groups->undeclare_resource_group("g");
@@ -201,6 +201,35 @@ TEST_F(Resource_Group_Test, ResourcesAreFiledUnderTheNameInsideTheirFile)
     groups->declare_resource_group("g", path("g"));
     EXPECT_EQ(error_of<kavo::resource_error>([&] { managers["font"]->initialise_resource_group("g"); }),
               "empty.font g create_resource_impl is file failed. ");
+}
+
+
+// The later file wins; the resource it replaces goes at once, unloaded first when it was loaded. The
+// same name in another group replaces only the entry by name.
+TEST_F(Resource_Group_Test, AResourceReplacedUnderItsNameIsDeleted)
+{
+    write_item("first.sound", "same");
+    write_item("second.sound", "same");
+    declare_and_initialise();
+    Item_Manager& sounds = *managers["sound"];
+    sounds.load_resource_group("g");
+    log.clear();
+    sounds.initialise_resource_group("g");
+    EXPECT_EQ(log, (Lines{"sound unload same", "sound unprepare same", "sound delete same", "sound prepare same",
+                          "sound unprepare same", "sound delete same", "sound prepare same"}));
+    EXPECT_EQ(sounds.live_items().size(), 1u);
+    kavo::Resource* in_g = sounds.get_resource("same");
+    EXPECT_EQ(*sounds.live_items().begin(), in_g);
+
+    write_file("h/third.sound", "<Item Name=\"same\"/>\n");
+    groups->declare_resource_group("h", path("h"));
+    groups->initialise_resource_group("h");
+    EXPECT_EQ(sounds.live_items().size(), 2u);
+    kavo::Resource* in_h = sounds.get_resource("same");
+    EXPECT_NE(in_h, in_g);
+    groups->destroy_resource_group("g");
+    EXPECT_EQ(sounds.live_items().size(), 1u);
+    EXPECT_EQ(sounds.get_resource("same"), in_h);
 }
 
 }

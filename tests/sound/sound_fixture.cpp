@@ -5,12 +5,12 @@
 #include <cstring>
 #include <filesystem>
 
+#include <kavo/kavodsoundmanager.h>
 #include <kavo/kavofmodmusicmanager.h>
 #include <kavo/kavoresourcegroupmanager.h>
 
 #include "soundmodules/kavodsound.h"
 #include "soundmodules/kavodsoundinstance.h"
-#include "soundmodules/kavodsoundmanager.h"
 #include "soundmodules/kavofmodmusic.h"
 
 namespace kavo_test {

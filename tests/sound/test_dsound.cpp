@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <kavo/kavodsoundmanager.h>
 #include <kavo/kavoerror.h>
 
 #include "soundmodules/kavodsound.h"
 #include "soundmodules/kavodsoundinstance.h"
-#include "soundmodules/kavodsoundmanager.h"
 #include "soundmodules/kavodsoundxmlhandler.h"
 #include "sound/sound_fixture.h"
 

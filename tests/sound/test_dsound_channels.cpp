@@ -1,14 +1,16 @@
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <kavo/kavodsoundmanager.h>
 #include <kavo/kavoerror.h>
+#include <kavo/kavoresourcegroupmanager.h>
 
 #include "soundmodules/kavodsound.h"
 #include "soundmodules/kavodsoundinstance.h"
-#include "soundmodules/kavodsoundmanager.h"
 #include "sound/sound_fixture.h"
 
 namespace pt = kavo_platform::test;
@@ -313,14 +315,70 @@ TEST_F(Channels, PlayFailuresAndMissingBuffersAreSoundErrors)
         channel("Tone");
 }
 
-// The copy shares the sound's samples: unloading the sound leaves them to the copy.
-TEST_F(Channels, CopyPlaysOnAfterItsSoundIsUnloaded)
+// A level change unloads, destroys or re-creates the sound under a channel that is still playing: the
+// channel is silenced at once and stays behind as an inert object, and no later call on it or on the
+// manager reaches the sound.
+struct Level_Change {
+    const char* name;
+    void (*act)(kavo::Resource_Group_Manager* groups, const char* group);
+};
+
+struct Orphan_Call {
+    const char* name;
+    void (*act)(Sound_Manager* manager, DSound_Instance* orphan);
+};
+
+class Orphaned_Channel : public Channels,
+                         public ::testing::WithParamInterface<std::tuple<Level_Change, Orphan_Call>> {};
+
+TEST_P(Orphaned_Channel, IsSilencedAndLaterCallsDoNothing)
 {
-    const std::vector<int16_t> tone = tone_samples();
-    DSound_Instance* copy = channel("Tone");
-    copy->play(false, false);
+    const Orphan_Call& call = std::get<1>(GetParam());
+    DSound_Instance* orphan = channel("Tone");
+    orphan->play(true, false);
+    std::get<0>(GetParam()).act(kavo::Resource_Group_Manager::singleton(), GROUP);
+    EXPECT_EQ(pt::playing_voice_count(), 0);
+    EXPECT_EQ(pt::live_sound_buffer_count(), 0);
+    EXPECT_EQ(error_of([&] { call.act(root->sound_manager(), orphan); }), "");
+    EXPECT_FALSE(orphan->is_playing());
+    EXPECT_FALSE(orphan->update());
+    EXPECT_EQ(kavo_test::peak(pt::audio_render(100)), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, Orphaned_Channel,
+    ::testing::Combine(
+        ::testing::Values(Level_Change{"unloaded", [](kavo::Resource_Group_Manager* g,
+                                                      const char* group) { g->unload_resource_group(group); }},
+                          Level_Change{"destroyed", [](kavo::Resource_Group_Manager* g,
+                                                       const char* group) { g->destroy_resource_group(group); }},
+                          Level_Change{"reinitialised",
+                                       [](kavo::Resource_Group_Manager* g, const char* group) {
+                                           g->initialise_resource_group(group);
+                                       }}),
+        ::testing::Values(Orphan_Call{"manager_volume", [](Sound_Manager* m, DSound_Instance*) { m->set_volume(0.5); }},
+                          Orphan_Call{"volume", [](Sound_Manager*, DSound_Instance* c) { c->set_volume(0.5); }},
+                          Orphan_Call{"pan", [](Sound_Manager*, DSound_Instance* c) { c->set_pan(100); }},
+                          Orphan_Call{"play", [](Sound_Manager*, DSound_Instance* c) { c->play(false, true); }})),
+    [](const ::testing::TestParamInfo<std::tuple<Level_Change, Orphan_Call>>& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
+
+// An unloaded sound's channels give their slots back as finished plays do: an auto-release one at the
+// next search, any other once the host releases it.
+TEST_F(Channels, UnloadingASoundEndsThePlaysOfItsChannels)
+{
+    std::vector<DSound_Instance*> all = fill_channels();
+    all[3]->play(false, true);
+    all[4]->play(true, false);
     sound("Tone")->unload();
-    EXPECT_EQ(kavo_test::side(pt::audio_render(TONE_FRAMES), 0), tone);
+    sound("Tone")->load();
+    channel("Tone");
+    EXPECT_EQ(error_of([&] { sounds()->sound_instance("Tone"); }), "no free channel");
+    all[4]->release();
+    channel("Tone")->play(false, false);
+    EXPECT_EQ(pt::live_sound_buffer_count(), 1 + 2);
+    EXPECT_EQ(pt::playing_voice_count(), 1);
 }
 
 TEST_F(Channels, DestroyingTheRootSilencesAndFreesEveryChannel)

@@ -3,10 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <kavo/kavoerror.h>
-#include <kavo/kavofmodmusicmanager.h>
+// The exported module classes as a host reaches them.
+#include <kavo/kavo.h>
 
-#include "soundmodules/kavodsoundmanager.h"
 #include "sound/sound_fixture.h"
 
 namespace pt = kavo_platform::test;
@@ -38,6 +37,23 @@ TEST_F(Sound_Manager_Test, GroupFilesReachBothManagersThroughTheGroupManager)
     load_group();
     EXPECT_TRUE(sounds()->is_loaded_resource("Tone"));
     EXPECT_TRUE(music()->is_loaded_resource("Tune"));
+}
+
+// A host installs the stock provider again after the root's and sets the sound volume by option.
+TEST_F(Sound_Manager_Test, AHostReachesTheStockProviderAndTheSoundManagersOptions)
+{
+    delete root->resource_provider();
+    root->set_resource_provider(new Default_Resource_Provider);
+    add_tone();
+    initialise_group();
+    load_group();
+    EXPECT_TRUE(sounds()->is_loaded_resource("Tone"));
+
+    DSound_Manager* manager = dynamic_cast<DSound_Manager*>(Root::singleton()->sound_manager());
+    ASSERT_NE(manager, nullptr);
+    manager->set_config_options("Value", "0.5");
+    EXPECT_EQ(manager->config_options()["Value"].value, "0.5");
+    EXPECT_EQ(manager->get_volume(), 0.5);
 }
 
 struct Db_Case {

@@ -355,4 +355,14 @@ TEST(Music_Without_Root, LoadingThrowsSoundError)
     EXPECT_EQ(error_of([&] { orphan.load(); }), "root object has not been created!");
 }
 
+// Re-initialising the group replaces the track under its name: the old one is unloaded and deleted, so
+// nothing is left playing out of the manager's reach.
+TEST_F(Music_Test, ATrackReplacedByReinitialisingItsGroupStopsPlaying)
+{
+    tune_track()->play_music(0, true);
+    kavo::Resource_Group_Manager::singleton()->initialise_resource_group(GROUP);
+    EXPECT_FALSE(tune_track()->is_loaded());
+    EXPECT_EQ(kavo_test::peak(pt::audio_render(100)), 0);
+}
+
 }

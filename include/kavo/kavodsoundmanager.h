@@ -4,20 +4,24 @@
 #include <cstdint>
 #include <string>
 
-#include <windows.h>
-#include <dsound.h>
-
 #include <kavo/kavoconfigoption.h>
+#include <kavo/kavoprerequisites.h>
 #include <kavo/kavosoundmanager.h>
+
+// The platform's device interface and module handle, declared as its own headers declare them, so
+// that a host needs neither header.
+struct IDirectSound;
+struct HINSTANCE__;
 
 namespace kavo {
 
+class DSound;
 class DSound_Instance;
 
 // The sound effects of "*.sound" files on DirectSound, played on a fixed pool of channel slots, and
 // the system's master wave-out volume through the multimedia mixer. Released channels are reclaimed
 // only when a channel is requested.
-class DSound_Manager : public Sound_Manager {
+class KAVO_API DSound_Manager : public Sound_Manager {
 public:
     DSound_Manager();
     // Deletes the instances still in the slots, unloads the sounds and releases the device.
@@ -57,7 +61,11 @@ protected:
     void release_free_channels();
 
 private:
+    friend class DSound;
+
     void set_cooperative_level();
+    // Every channel that copies the sound forgets it; the instances stay in their slots.
+    void forget_sound(const DSound* sound);
     // Deletes a released instance and empties its slot; true when the slot is free afterwards.
     bool reclaim(int channel);
 
@@ -66,7 +74,7 @@ private:
     int pan_;
     uint32_t last_sweep_ms_;
     bool cooperative_level_set_;
-    HMODULE dsound_library_;
+    HINSTANCE__* dsound_library_;
     IDirectSound* direct_sound_;
     DSound_Instance* channels_[MAX_CHANNELS];
 };

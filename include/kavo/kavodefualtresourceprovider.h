@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
+#include <kavo/kavoprerequisites.h>
 #include <kavo/kavoresourceprovider.h>
 
 namespace kavo {
 
-// Reads whole files with stdio and lists a group's files with the C runtime's wildcard search.
-class Default_Resource_Provider : public Resource_Provider {
+// Reads whole files with stdio and lists a group's files with the C runtime's wildcard search. Root
+// installs one; a host may make another to install again after its own.
+class KAVO_API Default_Resource_Provider : public Resource_Provider {
 public:
     Default_Resource_Provider() {}
     ~Default_Resource_Provider() override;
