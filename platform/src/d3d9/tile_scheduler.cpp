@@ -5,6 +5,7 @@
 #include "d3d9/raster_clip.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 
@@ -20,6 +21,8 @@ namespace {
 // fewer rows than this, so that a small primitive is set up for few bands.
 constexpr int BANDS_PER_THREAD = 2;
 constexpr int MIN_BAND_ROWS = 16;
+// How long the flushing thread looks for the other threads' last bands to be done before it sleeps.
+constexpr std::chrono::microseconds DONE_SPIN{500};
 // Rows a primitive's drawn pixels may lie beyond its corners' rows: lines (rounding and line ends) and
 // clipped triangles; an unclipped triangle's corners are rounded to 1/256 of a row, well within the
 // other margin.
@@ -113,6 +116,13 @@ Row_Range rows_of(const Clip_Vertex* vertices, const uint32_t* corner, const Ren
 }
 
 #endif
+void pause()
+{
+#if defined(__SSE2__)
+    _mm_pause();
+#endif
+}
+
 }
 
 void fill_rows(const Clear_Fill& fill, const Clear_Rect& rect, int first_row, int last_row)
@@ -141,7 +151,11 @@ void set_render_threads(int count)
     requested_threads = std::clamp(count, 0, MAX_RENDER_THREADS);
 }
 
-Tile_Scheduler::Tile_Scheduler(int threads) : threads_(std::clamp(threads, 1, MAX_RENDER_THREADS)) {}
+Tile_Scheduler::Tile_Scheduler(int threads) : threads_(std::clamp(threads, 1, MAX_RENDER_THREADS))
+{
+    for (std::atomic<uint32_t>& claim : claims_)
+        claim.store(0, std::memory_order_relaxed);
+}
 
 Tile_Scheduler::~Tile_Scheduler()
 {
@@ -271,7 +285,6 @@ void Tile_Scheduler::file(uint32_t index, int first_row, int last_row)
         bands_[band].push_back(index);
 }
 
-// Targets are at most 8192 rows high: at most 512 bands, within the claim counter's 16 bits.
 void Tile_Scheduler::lay_out_bands(int height)
 {
     layout_height_ = height;
@@ -296,12 +309,18 @@ void Tile_Scheduler::flush()
         std::lock_guard<std::mutex> lock(mutex_);
         generation = ++generation_;
         bands_left_.store(static_cast<int>(bands_.size()), std::memory_order_relaxed);
-        next_band_.store(uint64_t(generation) << 32 | uint64_t(bands_.size()) << 16, std::memory_order_relaxed);
     }
-    start_.notify_all();
+    start_.notify_one();
     Render_Target band_target;
-    draw_bands(generation, band_target, immediate_);
+    draw_bands(generation, 0, band_target, immediate_);
     // Wait for the bands, not for the threads: one that has not woken yet will find nothing to claim.
+    // The last bands are being drawn: looking for them a while costs less than being woken.
+    const auto spin_end = std::chrono::steady_clock::now() + DONE_SPIN;
+    for (int i = 0; bands_left_.load(std::memory_order_acquire) > 0; ++i) {
+        if (i % 64 == 63 && std::chrono::steady_clock::now() > spin_end)
+            break;
+        pause();
+    }
     if (bands_left_.load(std::memory_order_acquire) > 0) {
         std::unique_lock<std::mutex> lock(mutex_);
         done_.wait(lock, [this] { return bands_left_.load(std::memory_order_acquire) == 0; });
@@ -322,21 +341,32 @@ void Tile_Scheduler::discard()
     state_recorded_ = false;
 }
 
-// Claims the generation's bands until none is left and draws each.
-void Tile_Scheduler::draw_bands(uint32_t generation, Render_Target& band_target, Rasteriser& rasteriser)
+// Generations wrap around: a band claimed by an earlier one is free for this one.
+bool Tile_Scheduler::claim(int band, uint32_t generation)
 {
-    for (;;) {
-        uint64_t claim = next_band_.load(std::memory_order_relaxed);
-        do {
-            if (claim >> 32 != generation || (claim & 0xFFFF) >= (claim >> 16 & 0xFFFF))
-                return;
-        } while (!next_band_.compare_exchange_weak(claim, claim + 1, std::memory_order_acquire));
-        draw_band(static_cast<int>(claim & 0xFFFF), band_target, rasteriser);
+    uint32_t last = claims_[band].load(std::memory_order_relaxed);
+    return static_cast<int32_t>(generation - last) > 0 &&
+           claims_[band].compare_exchange_strong(last, generation, std::memory_order_acquire);
+}
+
+// Draws the generation's bands that no thread has claimed, the thread's own first: those a thread
+// draws frame after frame stay in its cache.
+void Tile_Scheduler::draw_bands(uint32_t generation, int thread, Render_Target& band_target, Rasteriser& rasteriser)
+{
+    const int count = static_cast<int>(bands_.size());
+    auto draw = [&](int band) {
+        if (!claim(band, generation))
+            return;
+        draw_band(band, band_target, rasteriser);
         if (bands_left_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
             std::lock_guard<std::mutex> lock(mutex_);
             done_.notify_one();
         }
-    }
+    };
+    for (int band = thread; band < count; band += threads_)
+        draw(band);
+    for (int band = 0; band < count; ++band)
+        draw(band);
 }
 
 // Draws the primitives filed under the band, within its rows.
@@ -375,10 +405,10 @@ void Tile_Scheduler::start_workers()
 {
     workers_.reserve(static_cast<size_t>(threads_ - 1));
     for (int i = 1; i < threads_; ++i)
-        workers_.emplace_back([this] { work(); });
+        workers_.emplace_back([this, i] { work(i); });
 }
 
-void Tile_Scheduler::work()
+void Tile_Scheduler::work(int thread)
 {
     Rasteriser rasteriser;
     Render_Target band_target;
@@ -391,7 +421,9 @@ void Tile_Scheduler::work()
                 return;
             seen = generation_;
         }
-        draw_bands(seen, band_target, rasteriser);
+        if (woken_.exchange(seen, std::memory_order_relaxed) != seen)
+            start_.notify_all();
+        draw_bands(seen, thread, band_target, rasteriser);
     }
 }
 

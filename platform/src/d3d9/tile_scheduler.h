@@ -15,6 +15,8 @@ namespace kavo_platform::d3d9 {
 
 // The largest number of threads a device draws with.
 constexpr int MAX_RENDER_THREADS = 64;
+// Targets are at most 8192 rows high, in bands of at least 16 rows.
+constexpr int MAX_BANDS = 512;
 
 // The threads a device created now draws with: the test control's count, else
 // KAVO_PLATFORM_RENDER_THREADS, else the hardware threads.
@@ -92,9 +94,10 @@ private:
     void record(Kind kind, uint32_t a, uint32_t b, uint32_t c, uint32_t d);
     void file(uint32_t index, int first_row, int last_row);
     void lay_out_bands(int height);
-    void draw_bands(uint32_t generation, Render_Target& band_target, Rasteriser& rasteriser);
+    bool claim(int band, uint32_t generation);
+    void draw_bands(uint32_t generation, int thread, Render_Target& band_target, Rasteriser& rasteriser);
     void draw_band(int band, Render_Target& band_target, Rasteriser& rasteriser);
-    void work();
+    void work(int thread);
     void start_workers();
 
     int threads_;
@@ -130,10 +133,12 @@ private:
     // Guarded by mutex_: a new generation for every flush.
     uint32_t generation_ = 0;
     bool stop_ = false;
-    // The flush's generation (bits 32..63), its band count (16..31) and the next band to claim (0..15):
-    // a thread that wakes late claims nothing of a later flush.
-    std::atomic<uint64_t> next_band_{0};
+    // Per band, the generation of the flush that last claimed it. A flush starts once the one before has
+    // claimed every band, so a thread that wakes late, with an earlier generation, claims nothing.
+    std::atomic<uint32_t> claims_[MAX_BANDS];
     std::atomic<int> bands_left_{0};
+    // The first thread woken for a flush wakes the others, so that the flushing thread pays for one.
+    std::atomic<uint32_t> woken_{0};
 };
 
 // Fills the rectangle's rows from first_row to last_row.
