@@ -19,8 +19,14 @@ namespace {
 
 // About this many bands per thread, so that a thread that finishes early takes another band; never
 // fewer rows than this, so that a small primitive is set up for few bands.
-constexpr int BANDS_PER_THREAD = 2;
+constexpr int BANDS_PER_THREAD = 4;
 constexpr int MIN_BAND_ROWS = 16;
+// Vertices and primitives past the recorded ones whose lines are taken for writing ahead.
+constexpr uint32_t WRITE_AHEAD = 16;
+// The same for a band's list of primitives.
+constexpr size_t FILED_AHEAD = 32;
+// Primitives ahead of the one drawn whose corners a band loads early, and twice as far, their records.
+constexpr size_t PREFETCH_AHEAD = 4;
 // How long the flushing thread looks for the other threads' last bands to be done before it sleeps.
 constexpr std::chrono::microseconds DONE_SPIN{500};
 // Rows a primitive's drawn pixels may lie beyond its corners' rows: lines (rounding and line ends) and
@@ -116,6 +122,23 @@ Row_Range rows_of(const Clip_Vertex* vertices, const uint32_t* corner, const Ren
 }
 
 #endif
+// The pool read the recording buffers the frame before: taking their lines for writing ahead of the
+// recording thread spares it the wait for each.
+void prefetch_for_writing(const void* p)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(p)));
+#else
+    __builtin_prefetch(p, 1);
+#endif
+}
+
+void prefetch_for_writing(const void* from, const void* to)
+{
+    for (auto* p = static_cast<const char*>(from); p < static_cast<const char*>(to); p += 64)
+        prefetch_for_writing(p);
+}
+
 void pause()
 {
 #if defined(__SSE2__)
@@ -199,6 +222,9 @@ Clip_Vertex* Tile_Scheduler::vertices(uint32_t count)
         vertex_capacity_ = capacity;
     }
     vertex_count_ = needed;
+    if (threads_ > 1)
+        prefetch_for_writing(&vertices_[0] + std::min(first_vertex_ + WRITE_AHEAD, vertex_capacity_),
+                             &vertices_[0] + std::min(needed + WRITE_AHEAD, vertex_capacity_));
     return &vertices_[first_vertex_];
 }
 
@@ -271,6 +297,8 @@ void Tile_Scheduler::record(Kind kind, uint32_t a, uint32_t b, uint32_t c, uint3
     }
     const uint32_t base = first_vertex_;
     const auto index = static_cast<uint32_t>(primitives_.size());
+    if (index + WRITE_AHEAD < primitives_.capacity())
+        prefetch_for_writing(primitives_.data() + index + WRITE_AHEAD);
     primitives_.push_back({kind, static_cast<uint32_t>(states_.size() - 1), {base + a, base + b, base + c, base + d}});
     const Row_Range rows = rows_of(vertices_.get(), primitives_.back().vertex, *target_, guard_x_, guard_y_,
                                    kind == Kind::line ? ROW_MARGIN : CORNER_MARGIN);
@@ -281,8 +309,12 @@ void Tile_Scheduler::record(Kind kind, uint32_t a, uint32_t b, uint32_t c, uint3
 void Tile_Scheduler::file(uint32_t index, int first_row, int last_row)
 {
     const int last_band = band_of_row_[last_row];
-    for (int band = band_of_row_[first_row]; band <= last_band; ++band)
-        bands_[band].push_back(index);
+    for (int band = band_of_row_[first_row]; band <= last_band; ++band) {
+        std::vector<uint32_t>& filed = bands_[band];
+        if (filed.size() + FILED_AHEAD < filed.capacity())
+            prefetch_for_writing(filed.data() + filed.size() + FILED_AHEAD);
+        filed.push_back(index);
+    }
 }
 
 void Tile_Scheduler::lay_out_bands(int height)
@@ -310,7 +342,7 @@ void Tile_Scheduler::flush()
         generation = ++generation_;
         bands_left_.store(static_cast<int>(bands_.size()), std::memory_order_relaxed);
     }
-    start_.notify_one();
+    start_.notify_all();
     Render_Target band_target;
     draw_bands(generation, 0, band_target, immediate_);
     // Wait for the bands, not for the threads: one that has not woken yet will find nothing to claim.
@@ -375,9 +407,19 @@ void Tile_Scheduler::draw_band(int band, Render_Target& band_target, Rasteriser&
     const int first_row = band * band_rows_;
     const int last_row = std::min(first_row + band_rows_, layout_height_) - 1;
     const Clip_Vertex* v = vertices_.get();
+    const std::vector<uint32_t>& filed = bands_[band];
+    const size_t count = filed.size();
     uint32_t current = UINT32_MAX;
-    for (uint32_t index : bands_[band]) {
-        const Primitive& p = primitives_[index];
+    for (size_t i = 0; i < count; ++i) {
+        // Another thread recorded them: their lines come from its cache, well ahead of their turn.
+        if (i + 2 * PREFETCH_AHEAD < count)
+            __builtin_prefetch(&primitives_[filed[i + 2 * PREFETCH_AHEAD]]);
+        if (i + PREFETCH_AHEAD < count) {
+            const Primitive& ahead = primitives_[filed[i + PREFETCH_AHEAD]];
+            for (uint32_t corner : ahead.vertex)
+                __builtin_prefetch(&v[corner]);
+        }
+        const Primitive& p = primitives_[filed[i]];
         if (p.kind == Kind::clear) {
             const Recorded_Clear& c = clears_[p.state];
             for (uint32_t r = c.first_rect; r < c.first_rect + c.rect_count; ++r)
@@ -421,8 +463,6 @@ void Tile_Scheduler::work(int thread)
                 return;
             seen = generation_;
         }
-        if (woken_.exchange(seen, std::memory_order_relaxed) != seen)
-            start_.notify_all();
         draw_bands(seen, thread, band_target, rasteriser);
     }
 }

@@ -137,8 +137,6 @@ private:
     // claimed every band, so a thread that wakes late, with an earlier generation, claims nothing.
     std::atomic<uint32_t> claims_[MAX_BANDS];
     std::atomic<int> bands_left_{0};
-    // The first thread woken for a flush wakes the others, so that the flushing thread pays for one.
-    std::atomic<uint32_t> woken_{0};
 };
 
 // Fills the rectangle's rows from first_row to last_row.
