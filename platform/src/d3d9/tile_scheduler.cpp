@@ -19,7 +19,7 @@ namespace {
 
 // About this many bands per thread, so that a thread that finishes early takes another band; never
 // fewer rows than this, so that a small primitive is set up for few bands.
-constexpr int BANDS_PER_THREAD = 4;
+constexpr int BANDS_PER_THREAD = 2;
 constexpr int MIN_BAND_ROWS = 16;
 // Vertices and primitives past the recorded ones whose lines are taken for writing ahead.
 constexpr uint32_t WRITE_AHEAD = 16;
