@@ -323,6 +323,9 @@ void Tile_Scheduler::lay_out_bands(int height)
     const int wanted = threads_ * BANDS_PER_THREAD;
     band_rows_ = std::max(MIN_BAND_ROWS, (height + wanted - 1) / wanted);
     bands_.resize(static_cast<size_t>((height + band_rows_ - 1) / band_rows_));
+    // Bands new to the layout were never claimed: a thread that wakes late must not take them.
+    for (std::atomic<uint32_t>& claim : claims_)
+        claim.store(generation_, std::memory_order_relaxed);
     band_of_row_.resize(static_cast<size_t>(height));
     for (int row = 0; row < height; ++row)
         band_of_row_[row] = static_cast<uint16_t>(row / band_rows_);
@@ -340,11 +343,12 @@ void Tile_Scheduler::flush()
     {
         std::lock_guard<std::mutex> lock(mutex_);
         generation = ++generation_;
-        bands_left_.store(static_cast<int>(bands_.size()), std::memory_order_relaxed);
+        flush_bands_ = static_cast<int>(bands_.size());
+        bands_left_.store(flush_bands_, std::memory_order_relaxed);
     }
     start_.notify_all();
     Render_Target band_target;
-    draw_bands(generation, 0, band_target, immediate_);
+    draw_bands(generation, static_cast<int>(bands_.size()), 0, band_target, immediate_);
     // Wait for the bands, not for the threads: one that has not woken yet will find nothing to claim.
     // The last bands are being drawn: looking for them a while costs less than being woken.
     const auto spin_end = std::chrono::steady_clock::now() + DONE_SPIN;
@@ -383,9 +387,9 @@ bool Tile_Scheduler::claim(int band, uint32_t generation)
 
 // Draws the generation's bands that no thread has claimed, the thread's own first: those a thread
 // draws frame after frame stay in its cache.
-void Tile_Scheduler::draw_bands(uint32_t generation, int thread, Render_Target& band_target, Rasteriser& rasteriser)
+void Tile_Scheduler::draw_bands(uint32_t generation, int count, int thread, Render_Target& band_target,
+                                Rasteriser& rasteriser)
 {
-    const int count = static_cast<int>(bands_.size());
     auto draw = [&](int band) {
         if (!claim(band, generation))
             return;
@@ -456,14 +460,16 @@ void Tile_Scheduler::work(int thread)
     Render_Target band_target;
     uint32_t seen = 0;
     for (;;) {
+        int count;
         {
             std::unique_lock<std::mutex> lock(mutex_);
             start_.wait(lock, [&] { return stop_ || generation_ != seen; });
             if (stop_)
                 return;
             seen = generation_;
+            count = flush_bands_;
         }
-        draw_bands(seen, thread, band_target, rasteriser);
+        draw_bands(seen, count, thread, band_target, rasteriser);
     }
 }
 

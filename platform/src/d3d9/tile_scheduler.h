@@ -95,7 +95,8 @@ private:
     void file(uint32_t index, int first_row, int last_row);
     void lay_out_bands(int height);
     bool claim(int band, uint32_t generation);
-    void draw_bands(uint32_t generation, int thread, Render_Target& band_target, Rasteriser& rasteriser);
+    // Draws the bands of the flush of `generation`, `count` of them, as the pool's thread `thread`.
+    void draw_bands(uint32_t generation, int count, int thread, Render_Target& band_target, Rasteriser& rasteriser);
     void draw_band(int band, Render_Target& band_target, Rasteriser& rasteriser);
     void work(int thread);
     void start_workers();
@@ -130,8 +131,9 @@ private:
     std::mutex mutex_;
     std::condition_variable start_;
     std::condition_variable done_;
-    // Guarded by mutex_: a new generation for every flush.
+    // Guarded by mutex_: a new generation for every flush, and its band count.
     uint32_t generation_ = 0;
+    int flush_bands_ = 0;
     bool stop_ = false;
     // Per band, the generation of the flush that last claimed it. A flush starts once the one before has
     // claimed every band, so a thread that wakes late, with an earlier generation, claims nothing.
