@@ -191,5 +191,6 @@ void scaling(benchmark::State& state, Case c)
 BENCHMARK_CAPTURE(scaling, sprites_64, Case{64, 2000, 64})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(scaling, full_screen_256, Case{256, 20, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(scaling, quads_8, Case{64, 4000, 8})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(scaling, quads_8_many, Case{64, 20000, 8})->Unit(benchmark::kMillisecond);
 
 }

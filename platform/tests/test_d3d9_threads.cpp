@@ -232,6 +232,46 @@ TEST_P(Threaded_Rendering, every_frame_equals_the_single_threaded_one)
     }
 }
 
+// Primitives are drawn only in the bands their rows reach: quads one to three rows high and short
+// turned ones, with edges on, just above and just below pixel centres at every row, and clears of one
+// row, must each reach every band they cover.
+TEST_P(Threaded_Rendering, thin_primitives_at_every_row_reach_their_bands)
+{
+    auto frame = [&](int threads) {
+        release_textures();
+        recreate_device(threads);
+        make_textures();
+        engine_frame_setup(WIDTH, HEIGHT);
+        begin_frame(BACKGROUND);
+        const float offsets[] = {-0.002f, 0.0f, 0.002f, 0.498f, 0.5f, 0.502f};
+        for (int row = 0; row < HEIGHT; ++row) {
+            const float top = float(row) + offsets[row % 6];
+            const float height = float(1 + row % 3);
+            const float left = float(row * 37 % (WIDTH - 40));
+            const uint32_t colour = 0xFF000000u | uint32_t(row) * 0x10101u;
+            device->SetTexture(0, row % 2 ? sprite : nullptr);
+            draw_quad(left, top, left + 30, top + height, colour);
+            const Vertex turned[4] = {{left + 32, top, 0, colour, 0, 0},
+                                      {left + 40, top + 0.7f, 0, colour, 1, 0},
+                                      {left + 39, top + height + 0.6f, 0, colour, 1, 1},
+                                      {left + 31, top + height, 0, colour, 0, 1}};
+            draw_vertices(turned);
+            if (row % 5 == 0) {
+                const D3DRECT line = {LONG(row * 13 % 300), row, LONG(row * 13 % 300 + 200), row + 1};
+                device->Clear(1, &line, D3DCLEAR_TARGET, 0x00FFFF00u, 1.0f, 0);
+            }
+        }
+        end_frame();
+        return test::last_presented_frame(device);
+    };
+    const test::Frame single = frame(1);
+    const test::Frame threaded = frame(GetParam());
+    size_t differing = 0;
+    for (size_t i = 0; i < single.pixels.size(); ++i)
+        differing += single.pixels[i] != threaded.pixels[i];
+    EXPECT_EQ(differing, 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Threads, Threaded_Rendering, ::testing::Values(2, 3, 8),
                          [](const auto& info) { return std::to_string(info.param) + "_threads"; });
 

@@ -583,7 +583,6 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
     if ((flags & ~DWORD(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER)) || ((flags & D3DCLEAR_ZBUFFER) && !has_depth_) ||
         (count > 0 && !rects))
         return D3DERR_INVALIDCALL;
-    finish_draws();
     // A clear of the whole target needs none of the presented pixels back.
     const bool whole_target = count == 0 && (flags & D3DCLEAR_TARGET) && viewport_.X == 0 && viewport_.Y == 0 &&
                               viewport_.Width == width_ && viewport_.Height == height_;
@@ -592,27 +591,24 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
         back_buffer_presented_ = false;
     }
     restore_back_buffer();
-    const uint32_t pixel = colour | 0xFF000000u;
-    auto fill = [&](LONG x1, LONG y1, LONG x2, LONG y2) {
+    // Rectangles outside the viewport, or inverted, clear nothing.
+    clear_rects_.clear();
+    auto add = [&](LONG x1, LONG y1, LONG x2, LONG y2) {
         x1 = std::max<LONG>(x1, viewport_.X);
         y1 = std::max<LONG>(y1, viewport_.Y);
         x2 = std::min<LONG>(x2, viewport_.X + viewport_.Width);
         y2 = std::min<LONG>(y2, viewport_.Y + viewport_.Height);
-        // A rectangle outside the viewport, or inverted, clears nothing.
-        if (x1 >= x2)
-            return;
-        for (LONG y = y1; y < y2; ++y) {
-            size_t row = size_t(y) * width_;
-            if (flags & D3DCLEAR_TARGET)
-                std::fill(colour_.begin() + row + x1, colour_.begin() + row + x2, pixel);
-            if (flags & D3DCLEAR_ZBUFFER)
-                std::fill(depth_.begin() + row + x1, depth_.begin() + row + x2, z);
-        }
+        if (x1 < x2 && y1 < y2)
+            clear_rects_.push_back({int(x1), int(y1), int(x2), int(y2)});
     };
     if (count == 0)
-        fill(viewport_.X, viewport_.Y, viewport_.X + viewport_.Width, viewport_.Y + viewport_.Height);
+        add(viewport_.X, viewport_.Y, viewport_.X + viewport_.Width, viewport_.Y + viewport_.Height);
     for (DWORD i = 0; i < count; ++i)
-        fill(rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2);
+        add(rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2);
+    const Clear_Fill fill = {flags & D3DCLEAR_TARGET ? colour_.data() : nullptr,
+                             flags & D3DCLEAR_ZBUFFER ? depth_.data() : nullptr, static_cast<int>(width_),
+                             static_cast<int>(height_), colour | 0xFF000000u, z};
+    scheduler_.clear(fill, clear_rects_.data(), static_cast<int>(clear_rects_.size()));
     return D3D_OK;
 }
 
@@ -887,7 +883,7 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int base_vertex, UIN
 }
 
 // Checks that vertices [base_vertex + min_vertex, + vertex_count) lie in the stream, then transforms them
-// once into transformed_.
+// once into the scheduler's room for them.
 inline HRESULT Device::transform_vertices(int base_vertex, UINT min_vertex, UINT vertex_count)
 {
     const bool has_diffuse = fvf_ & D3DFVF_DIFFUSE;
@@ -910,9 +906,9 @@ inline HRESULT Device::transform_vertices(int base_vertex, UINT min_vertex, UINT
 
     // Lighting without normals leaves only the diffuse alpha.
     const uint32_t colour_mask = render_states_[D3DRS_LIGHTING] != FALSE ? 0xFF000000u : 0xFFFFFFFFu;
-    transformed_.resize(vertex_count);
     const uint8_t* p = vertices.data() + stream_offset_ + uint64_t(first_vertex) * stride;
-    TRANSFORMS[has_diffuse][has_uv](combined_transform(), colour_mask, p, stride, vertex_count, transformed_.data());
+    TRANSFORMS[has_diffuse][has_uv](combined_transform(), colour_mask, p, stride, vertex_count,
+                                    scheduler_.vertices(vertex_count));
     return D3D_OK;
 }
 
@@ -926,7 +922,8 @@ HRESULT Device::draw(D3DPRIMITIVETYPE type, int base_vertex, UINT min_vertex, UI
     if (HRESULT hr = transform_vertices(base_vertex, min_vertex, vertex_count); FAILED(hr))
         return hr;
 
-    auto vertex = [&](UINT i) -> const Clip_Vertex& { return transformed_[indices[i] - min_vertex]; };
+    // Corners by place among the transformed vertices.
+    auto vertex = [&](UINT i) { return indices[i] - min_vertex; };
     if (type != D3DPT_TRIANGLELIST) {
         for (UINT prim = 0; prim < primitive_count; ++prim)
             scheduler_.line(vertex(2 * prim), vertex(2 * prim + 1));

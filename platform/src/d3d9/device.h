@@ -115,8 +115,8 @@ public:
     const std::vector<test::Journal_Entry>& journal() const { return journal_; }
     void clear_journal() { journal_.clear(); }
 
-    // Draws what the device has deferred: before anything reads the back buffer, or changes or frees
-    // what the deferred draws read (a texture).
+    // Draws and clears what the device has deferred: before anything reads the back buffer, or changes
+    // or frees what the deferred draws read (a texture).
     void finish_draws() { scheduler_.flush(); }
 
     // The back buffer as the surface sees it.
@@ -197,7 +197,7 @@ private:
     Pipeline_State pipeline_;
     Render_Target target_;
     Tile_Scheduler scheduler_;
-    std::vector<Clip_Vertex> transformed_;
+    std::vector<Clear_Rect> clear_rects_;
 };
 
 }

@@ -12,6 +12,14 @@ namespace {
 // Clip-space plane tests: near, far, w > 0 and the guard band.
 constexpr int CLIP_PLANES = 7;
 constexpr float MIN_W = 1e-6f;
+// The guard band keeps screen coordinates within +-16384 pixels of the viewport.
+constexpr float GUARD_PIXELS = 16384.0f;
+
+// The guard band's planes in clip space: |x| <= factor * w for a viewport `size` pixels wide.
+inline float guard_factor(int size)
+{
+    return 1.0f + 2.0f * GUARD_PIXELS / static_cast<float>(size > 1 ? size : 1);
+}
 
 inline float plane_distance(const Clip_Vertex& v, int plane, float gx, float gy)
 {

@@ -14,8 +14,6 @@ namespace {
 
 constexpr int SUBPIXEL_BITS = 8;
 constexpr int64_t SUBPIXEL_ONE = int64_t(1) << SUBPIXEL_BITS;
-// The guard band keeps screen coordinates within +-16384 pixels of the viewport.
-constexpr float GUARD_PIXELS = 16384.0f;
 
 // The pixel row or column at or before / at or after a position in subpixels (>> rounds towards
 // minus infinity on signed values).
@@ -290,8 +288,8 @@ void Rasteriser::begin(const Pipeline_State& state, const Render_Target& target)
         set_draw_lanes(t);
 #endif
     }
-    guard_x_ = 1.0f + 2.0f * GUARD_PIXELS / static_cast<float>(std::max(1, target.viewport_width));
-    guard_y_ = 1.0f + 2.0f * GUARD_PIXELS / static_cast<float>(std::max(1, target.viewport_height));
+    guard_x_ = guard_factor(target.viewport_width);
+    guard_y_ = guard_factor(target.viewport_height);
     scale_s_ = state.textured ? static_cast<float>(state.texture.width) : 0.0f;
     scale_t_ = state.textured ? static_cast<float>(state.texture.height) : 0.0f;
     texture_pow2_ = state.textured && is_power_of_two(state.texture.width) && is_power_of_two(state.texture.height);

@@ -2,10 +2,16 @@
 
 #include "core/environment.h"
 #include "core/reset_registry.h"
+#include "d3d9/raster_clip.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kavo_platform::d3d9 {
 
@@ -13,10 +19,21 @@ namespace {
 
 // About this many bands per thread, so that a thread that finishes early takes another band; never
 // fewer rows than this, so that a small primitive is set up for few bands.
-constexpr int BANDS_PER_THREAD = 4;
+constexpr int BANDS_PER_THREAD = 2;
 constexpr int MIN_BAND_ROWS = 16;
-// Rows a primitive's drawn pixels may lie beyond its vertices' rows (clipping, rounding, line ends).
+// Vertices and primitives past the recorded ones whose lines are taken for writing ahead.
+constexpr uint32_t WRITE_AHEAD = 16;
+// The same for a band's list of primitives.
+constexpr size_t FILED_AHEAD = 32;
+// Primitives ahead of the one drawn whose corners a band loads early, and twice as far, their records.
+constexpr size_t PREFETCH_AHEAD = 4;
+// How long the flushing thread looks for the other threads' last bands to be done before it sleeps.
+constexpr std::chrono::microseconds DONE_SPIN{500};
+// Rows a primitive's drawn pixels may lie beyond its corners' rows: lines (rounding and line ends) and
+// clipped triangles; an unclipped triangle's corners are rounded to 1/256 of a row, well within the
+// other margin.
 constexpr float ROW_MARGIN = 2.0f;
+constexpr float CORNER_MARGIN = 1.0f / 16.0f;
 
 int requested_threads = 0;
 
@@ -32,28 +49,115 @@ struct Row_Range {
     int last;
 };
 
-// The rows of the target a primitive can draw in, from its vertices' screen rows. Clipping keeps
-// what is drawn within the vertices' hull while every w is positive; otherwise every row.
-Row_Range rows_of(const Clip_Vertex* v, int count, const Render_Target& target)
+// The rows [low - margin, high + margin] holds on the target, from its corners' lowest and highest
+// screen rows.
+Row_Range rows_within(float low, float high, float margin, const Render_Target& target)
 {
     const float last_row = static_cast<float>(target.height - 1);
+    low = std::max(low - margin, 0.0f);
+    high = std::min(high + margin, last_row);
+    if (!(low <= high))
+        return {0, -1};
+    // Both lie in [0, last_row]: truncation is floor, and ceil one more where it cut.
+    int first = static_cast<int>(low);
+    first += static_cast<float>(first) < low;
+    return {first, static_cast<int>(high)};
+}
+
+#if defined(__SSE2__)
+
+// The rows of the target a primitive can draw in, from its four corners' screen rows (a triangle
+// repeats a corner, a line two) and `margin`, or ROW_MARGIN when clipping changes the corners. Clipping
+// keeps what is drawn within the corners' hull while every w is positive; otherwise every row. The
+// clip tests are the rasteriser's.
+Row_Range rows_of(const Clip_Vertex* vertices, const uint32_t* corner, const Render_Target& target, float guard_x,
+                  float guard_y, float margin)
+{
+    __m128 x = _mm_loadu_ps(&vertices[corner[0]].x), y = _mm_loadu_ps(&vertices[corner[1]].x),
+           z = _mm_loadu_ps(&vertices[corner[2]].x), w = _mm_loadu_ps(&vertices[corner[3]].x);
+    _MM_TRANSPOSE4_PS(x, y, z, w);
+    const __m128 zero = _mm_setzero_ps();
+    const float half_h = static_cast<float>(target.viewport_height) * 0.5f;
+    const __m128 row = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(1.0f), _mm_div_ps(y, w)), _mm_set1_ps(half_h)),
+                                  _mm_set1_ps(static_cast<float>(target.viewport_y)));
+    const __m128 finite_row =
+        _mm_cmplt_ps(_mm_and_ps(row, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF))), _mm_set1_ps(HUGE_VALF));
+    if (_mm_movemask_ps(_mm_and_ps(_mm_cmpgt_ps(w, zero), finite_row)) != 0xF)
+        return {0, target.height - 1};
+    const __m128 gx_w = _mm_mul_ps(_mm_set1_ps(guard_x), w), gy_w = _mm_mul_ps(_mm_set1_ps(guard_y), w);
+    __m128 outside = _mm_cmplt_ps(z, zero);
+    outside = _mm_or_ps(outside, _mm_cmplt_ps(_mm_sub_ps(w, z), zero));
+    outside = _mm_or_ps(outside, _mm_cmplt_ps(_mm_sub_ps(w, _mm_set1_ps(MIN_W)), zero));
+    outside = _mm_or_ps(outside, _mm_cmplt_ps(_mm_add_ps(x, gx_w), zero));
+    outside = _mm_or_ps(outside, _mm_cmplt_ps(_mm_sub_ps(gx_w, x), zero));
+    outside = _mm_or_ps(outside, _mm_cmplt_ps(_mm_add_ps(y, gy_w), zero));
+    outside = _mm_or_ps(outside, _mm_cmplt_ps(_mm_sub_ps(gy_w, y), zero));
+    __m128 low = _mm_min_ps(row, _mm_shuffle_ps(row, row, _MM_SHUFFLE(1, 0, 3, 2)));
+    __m128 high = _mm_max_ps(row, _mm_shuffle_ps(row, row, _MM_SHUFFLE(1, 0, 3, 2)));
+    low = _mm_min_ss(low, _mm_shuffle_ps(low, low, _MM_SHUFFLE(2, 3, 0, 1)));
+    high = _mm_max_ss(high, _mm_shuffle_ps(high, high, _MM_SHUFFLE(2, 3, 0, 1)));
+    return rows_within(_mm_cvtss_f32(low), _mm_cvtss_f32(high), _mm_movemask_ps(outside) ? ROW_MARGIN : margin,
+                       target);
+}
+
+#else
+
+Row_Range rows_of(const Clip_Vertex* vertices, const uint32_t* corner, const Render_Target& target, float guard_x,
+                  float guard_y, float margin)
+{
     const float half_h = static_cast<float>(target.viewport_height) * 0.5f;
     float low = INFINITY;
     float high = -INFINITY;
-    for (int i = 0; i < count; ++i) {
-        float y = (1.0f - v[i].y / v[i].w) * half_h + static_cast<float>(target.viewport_y);
-        if (!(v[i].w > 0.0f) || !std::isfinite(y))
+    unsigned clipped = 0;
+    for (int i = 0; i < 4; ++i) {
+        const Clip_Vertex& v = vertices[corner[i]];
+        const float y = (1.0f - v.y / v.w) * half_h + static_cast<float>(target.viewport_y);
+        if (!(v.w > 0.0f) || !std::isfinite(y))
             return {0, target.height - 1};
+        clipped |= outcode(v, guard_x, guard_y);
         low = std::min(low, y);
         high = std::max(high, y);
     }
-    if (high < -ROW_MARGIN || low > last_row + ROW_MARGIN)
-        return {0, -1};
-    low = std::clamp(low - ROW_MARGIN, 0.0f, last_row);
-    high = std::clamp(high + ROW_MARGIN, 0.0f, last_row);
-    return {static_cast<int>(std::floor(low)), static_cast<int>(std::ceil(high))};
+    return rows_within(low, high, clipped ? ROW_MARGIN : margin, target);
 }
 
+#endif
+// The pool read the recording buffers the frame before: taking their lines for writing ahead of the
+// recording thread spares it the wait for each.
+void prefetch_for_writing(const void* p)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(p)));
+#else
+    __builtin_prefetch(p, 1);
+#endif
+}
+
+void prefetch_for_writing(const void* from, const void* to)
+{
+    for (auto* p = static_cast<const char*>(from); p < static_cast<const char*>(to); p += 64)
+        prefetch_for_writing(p);
+}
+
+void pause()
+{
+#if defined(__SSE2__)
+    _mm_pause();
+#endif
+}
+
+}
+
+void fill_rows(const Clear_Fill& fill, const Clear_Rect& rect, int first_row, int last_row)
+{
+    const int last = std::min(rect.y2 - 1, last_row);
+    for (int y = std::max(rect.y1, first_row); y <= last; ++y) {
+        const size_t row = size_t(y) * size_t(fill.width);
+        if (fill.colour)
+            std::fill(fill.colour + row + rect.x1, fill.colour + row + rect.x2, fill.pixel);
+        if (fill.depth)
+            std::fill(fill.depth + row + rect.x1, fill.depth + row + rect.x2, fill.z);
+    }
 }
 
 int render_threads()
@@ -70,7 +174,11 @@ void set_render_threads(int count)
     requested_threads = std::clamp(count, 0, MAX_RENDER_THREADS);
 }
 
-Tile_Scheduler::Tile_Scheduler(int threads) : threads_(std::clamp(threads, 1, MAX_RENDER_THREADS)) {}
+Tile_Scheduler::Tile_Scheduler(int threads) : threads_(std::clamp(threads, 1, MAX_RENDER_THREADS))
+{
+    for (std::atomic<uint32_t>& claim : claims_)
+        claim.store(0, std::memory_order_relaxed);
+}
 
 Tile_Scheduler::~Tile_Scheduler()
 {
@@ -92,84 +200,163 @@ void Tile_Scheduler::begin(const Pipeline_State& state, const Render_Target& tar
     state_ = &state;
     target_ = &target;
     state_recorded_ = false;
+    guard_x_ = guard_factor(target.viewport_width);
+    guard_y_ = guard_factor(target.viewport_height);
 }
 
-void Tile_Scheduler::triangle(const Clip_Vertex& a, const Clip_Vertex& b, const Clip_Vertex& c)
+Clip_Vertex* Tile_Scheduler::vertices(uint32_t count)
+{
+    if (threads_ > 1) {
+        layout_for(target_->height);
+        // Places stay within 32 bits.
+        if (uint64_t(vertex_count_) + count > UINT32_MAX)
+            flush();
+    }
+    first_vertex_ = threads_ == 1 ? 0 : vertex_count_;
+    const uint32_t needed = first_vertex_ + count;
+    if (needed > vertex_capacity_) {
+        const uint32_t capacity = std::max<uint32_t>(needed, std::min<uint64_t>(2 * uint64_t(vertex_capacity_), UINT32_MAX));
+        std::unique_ptr<Clip_Vertex[]> grown(new Clip_Vertex[capacity]);
+        std::copy(vertices_.get(), vertices_.get() + first_vertex_, grown.get());
+        vertices_ = std::move(grown);
+        vertex_capacity_ = capacity;
+    }
+    vertex_count_ = needed;
+    if (threads_ > 1)
+        prefetch_for_writing(&vertices_[0] + std::min(first_vertex_ + WRITE_AHEAD, vertex_capacity_),
+                             &vertices_[0] + std::min(needed + WRITE_AHEAD, vertex_capacity_));
+    return &vertices_[first_vertex_];
+}
+
+void Tile_Scheduler::triangle(uint32_t a, uint32_t b, uint32_t c)
 {
     if (threads_ == 1) {
-        immediate_.triangle(a, b, c);
+        const Clip_Vertex* v = vertices_.get();
+        immediate_.triangle(v[a], v[b], v[c]);
         return;
     }
-    const Clip_Vertex v[3] = {a, b, c};
-    record(v, 3);
+    record(Kind::triangle, a, b, c, a);
 }
 
-void Tile_Scheduler::quad(const Clip_Vertex& a, const Clip_Vertex& b, const Clip_Vertex& c, const Clip_Vertex& d)
+void Tile_Scheduler::quad(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
 {
     if (threads_ == 1) {
-        immediate_.quad(a, b, c, d);
+        const Clip_Vertex* v = vertices_.get();
+        immediate_.quad(v[a], v[b], v[c], v[d]);
         return;
     }
-    const Clip_Vertex v[4] = {a, b, c, d};
-    record(v, 4);
+    record(Kind::quad, a, b, c, d);
 }
 
-void Tile_Scheduler::line(const Clip_Vertex& a, const Clip_Vertex& b)
+void Tile_Scheduler::line(uint32_t a, uint32_t b)
 {
     if (threads_ == 1) {
-        immediate_.line(a, b);
+        const Clip_Vertex* v = vertices_.get();
+        immediate_.line(v[a], v[b]);
         return;
     }
-    const Clip_Vertex v[2] = {a, b};
-    record(v, 2);
+    record(Kind::line, a, b, a, a);
 }
 
-void Tile_Scheduler::record(const Clip_Vertex* vertices, int count)
+void Tile_Scheduler::clear(const Clear_Fill& fill, const Clear_Rect* rects, int count)
 {
-    if (target_->height != layout_height_) {
+    if (count == 0)
+        return;
+    if (threads_ == 1) {
+        for (int i = 0; i < count; ++i)
+            fill_rows(fill, rects[i], rects[i].y1, rects[i].y2 - 1);
+        return;
+    }
+    layout_for(fill.height);
+    const auto index = static_cast<uint32_t>(primitives_.size());
+    primitives_.push_back({Kind::clear, static_cast<uint32_t>(clears_.size()), {}});
+    clears_.push_back({fill, static_cast<uint32_t>(clear_rects_.size()), static_cast<uint32_t>(count)});
+    clear_rects_.insert(clear_rects_.end(), rects, rects + count);
+    int first_row = INT_MAX, last_row = -1;
+    for (int i = 0; i < count; ++i) {
+        first_row = std::min(first_row, rects[i].y1);
+        last_row = std::max(last_row, rects[i].y2 - 1);
+    }
+    file(index, first_row, last_row);
+}
+
+// Bands follow the target's rows: a target of another height draws what came before first.
+void Tile_Scheduler::layout_for(int height)
+{
+    if (height != layout_height_) {
         flush();
-        lay_out_bands(target_->height);
+        lay_out_bands(height);
     }
+}
+
+void Tile_Scheduler::record(Kind kind, uint32_t a, uint32_t b, uint32_t c, uint32_t d)
+{
     if (!state_recorded_) {
         states_.push_back({*state_, *target_});
         state_recorded_ = true;
     }
+    const uint32_t base = first_vertex_;
     const auto index = static_cast<uint32_t>(primitives_.size());
-    primitives_.push_back({static_cast<uint32_t>(states_.size() - 1), static_cast<uint32_t>(vertices_.size()),
-                           static_cast<uint32_t>(count)});
-    vertices_.insert(vertices_.end(), vertices, vertices + count);
-    const Row_Range rows = rows_of(vertices, count, *target_);
+    if (index + WRITE_AHEAD < primitives_.capacity())
+        prefetch_for_writing(primitives_.data() + index + WRITE_AHEAD);
+    primitives_.push_back({kind, static_cast<uint32_t>(states_.size() - 1), {base + a, base + b, base + c, base + d}});
+    const Row_Range rows = rows_of(vertices_.get(), primitives_.back().vertex, *target_, guard_x_, guard_y_,
+                                   kind == Kind::line ? ROW_MARGIN : CORNER_MARGIN);
     if (rows.first <= rows.last)
-        for (int band = rows.first / band_rows_; band <= rows.last / band_rows_; ++band)
-            bands_[band].push_back(index);
+        file(index, rows.first, rows.last);
 }
 
-// Targets are at most 8192 rows high: at most 512 bands, within the claim counter's 16 bits.
+void Tile_Scheduler::file(uint32_t index, int first_row, int last_row)
+{
+    const int last_band = band_of_row_[last_row];
+    for (int band = band_of_row_[first_row]; band <= last_band; ++band) {
+        std::vector<uint32_t>& filed = bands_[band];
+        if (filed.size() + FILED_AHEAD < filed.capacity())
+            prefetch_for_writing(filed.data() + filed.size() + FILED_AHEAD);
+        filed.push_back(index);
+    }
+}
+
 void Tile_Scheduler::lay_out_bands(int height)
 {
     layout_height_ = height;
     const int wanted = threads_ * BANDS_PER_THREAD;
     band_rows_ = std::max(MIN_BAND_ROWS, (height + wanted - 1) / wanted);
     bands_.resize(static_cast<size_t>((height + band_rows_ - 1) / band_rows_));
+    // Bands new to the layout were never claimed: a thread that wakes late must not take them.
+    for (std::atomic<uint32_t>& claim : claims_)
+        claim.store(generation_, std::memory_order_relaxed);
+    band_of_row_.resize(static_cast<size_t>(height));
+    for (int row = 0; row < height; ++row)
+        band_of_row_[row] = static_cast<uint16_t>(row / band_rows_);
 }
 
 void Tile_Scheduler::flush()
 {
-    if (primitives_.empty())
+    if (primitives_.empty()) {
+        discard();
         return;
+    }
     if (workers_.empty())
         start_workers();
     uint32_t generation;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         generation = ++generation_;
-        bands_left_.store(static_cast<int>(bands_.size()), std::memory_order_relaxed);
-        next_band_.store(uint64_t(generation) << 32 | uint64_t(bands_.size()) << 16, std::memory_order_relaxed);
+        flush_bands_ = static_cast<int>(bands_.size());
+        bands_left_.store(flush_bands_, std::memory_order_relaxed);
     }
     start_.notify_all();
     Render_Target band_target;
-    draw_bands(generation, band_target, immediate_);
+    draw_bands(generation, static_cast<int>(bands_.size()), 0, band_target, immediate_);
     // Wait for the bands, not for the threads: one that has not woken yet will find nothing to claim.
+    // The last bands are being drawn: looking for them a while costs less than being woken.
+    const auto spin_end = std::chrono::steady_clock::now() + DONE_SPIN;
+    for (int i = 0; bands_left_.load(std::memory_order_acquire) > 0; ++i) {
+        if (i % 64 == 63 && std::chrono::steady_clock::now() > spin_end)
+            break;
+        pause();
+    }
     if (bands_left_.load(std::memory_order_acquire) > 0) {
         std::unique_lock<std::mutex> lock(mutex_);
         done_.wait(lock, [this] { return bands_left_.load(std::memory_order_acquire) == 0; });
@@ -180,47 +367,83 @@ void Tile_Scheduler::flush()
 void Tile_Scheduler::discard()
 {
     states_.clear();
-    vertices_.clear();
+    vertex_count_ = 0;
+    first_vertex_ = 0;
     primitives_.clear();
+    clears_.clear();
+    clear_rects_.clear();
     for (std::vector<uint32_t>& band : bands_)
         band.clear();
     state_recorded_ = false;
 }
 
-// Claims the generation's bands until none is left and draws each with the primitives that cross it.
-void Tile_Scheduler::draw_bands(uint32_t generation, Render_Target& band_target, Rasteriser& rasteriser)
+// Generations wrap around: a band claimed by an earlier one is free for this one.
+bool Tile_Scheduler::claim(int band, uint32_t generation)
 {
-    for (;;) {
-        uint64_t claim = next_band_.load(std::memory_order_relaxed);
-        do {
-            if (claim >> 32 != generation || (claim & 0xFFFF) >= (claim >> 16 & 0xFFFF))
-                return;
-        } while (!next_band_.compare_exchange_weak(claim, claim + 1, std::memory_order_acquire));
-        const int band = static_cast<int>(claim & 0xFFFF);
-        const int first_row = band * band_rows_;
-        const int last_row = std::min(first_row + band_rows_, layout_height_) - 1;
-        uint32_t current = UINT32_MAX;
-        for (uint32_t index : bands_[band]) {
-            const Primitive& p = primitives_[index];
-            if (p.state != current) {
-                current = p.state;
-                band_target = states_[current].target;
-                band_target.first_row = first_row;
-                band_target.last_row = last_row;
-                rasteriser.begin(states_[current].pipeline, band_target);
-            }
-            const Clip_Vertex* v = &vertices_[p.first_vertex];
-            if (p.vertex_count == 2)
-                rasteriser.line(v[0], v[1]);
-            else if (p.vertex_count == 3)
-                rasteriser.triangle(v[0], v[1], v[2]);
-            else
-                rasteriser.quad(v[0], v[1], v[2], v[3]);
-        }
+    uint32_t last = claims_[band].load(std::memory_order_relaxed);
+    return static_cast<int32_t>(generation - last) > 0 &&
+           claims_[band].compare_exchange_strong(last, generation, std::memory_order_acquire);
+}
+
+// Draws the generation's bands that no thread has claimed, the thread's own first: those a thread
+// draws frame after frame stay in its cache.
+void Tile_Scheduler::draw_bands(uint32_t generation, int count, int thread, Render_Target& band_target,
+                                Rasteriser& rasteriser)
+{
+    auto draw = [&](int band) {
+        if (!claim(band, generation))
+            return;
+        draw_band(band, band_target, rasteriser);
         if (bands_left_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
             std::lock_guard<std::mutex> lock(mutex_);
             done_.notify_one();
         }
+    };
+    for (int band = thread; band < count; band += threads_)
+        draw(band);
+    for (int band = 0; band < count; ++band)
+        draw(band);
+}
+
+// Draws the primitives filed under the band, within its rows.
+void Tile_Scheduler::draw_band(int band, Render_Target& band_target, Rasteriser& rasteriser)
+{
+    const int first_row = band * band_rows_;
+    const int last_row = std::min(first_row + band_rows_, layout_height_) - 1;
+    const Clip_Vertex* v = vertices_.get();
+    const std::vector<uint32_t>& filed = bands_[band];
+    const size_t count = filed.size();
+    uint32_t current = UINT32_MAX;
+    for (size_t i = 0; i < count; ++i) {
+        // Another thread recorded them: their lines come from its cache, well ahead of their turn.
+        if (i + 2 * PREFETCH_AHEAD < count)
+            __builtin_prefetch(&primitives_[filed[i + 2 * PREFETCH_AHEAD]]);
+        if (i + PREFETCH_AHEAD < count) {
+            const Primitive& ahead = primitives_[filed[i + PREFETCH_AHEAD]];
+            for (uint32_t corner : ahead.vertex)
+                __builtin_prefetch(&v[corner]);
+        }
+        const Primitive& p = primitives_[filed[i]];
+        if (p.kind == Kind::clear) {
+            const Recorded_Clear& c = clears_[p.state];
+            for (uint32_t r = c.first_rect; r < c.first_rect + c.rect_count; ++r)
+                fill_rows(c.fill, clear_rects_[r], first_row, last_row);
+            continue;
+        }
+        if (p.state != current) {
+            current = p.state;
+            band_target = states_[current].target;
+            band_target.first_row = first_row;
+            band_target.last_row = last_row;
+            rasteriser.begin(states_[current].pipeline, band_target);
+        }
+        const uint32_t* corner = p.vertex;
+        if (p.kind == Kind::line)
+            rasteriser.line(v[corner[0]], v[corner[1]]);
+        else if (p.kind == Kind::triangle)
+            rasteriser.triangle(v[corner[0]], v[corner[1]], v[corner[2]]);
+        else
+            rasteriser.quad(v[corner[0]], v[corner[1]], v[corner[2]], v[corner[3]]);
     }
 }
 
@@ -228,23 +451,25 @@ void Tile_Scheduler::start_workers()
 {
     workers_.reserve(static_cast<size_t>(threads_ - 1));
     for (int i = 1; i < threads_; ++i)
-        workers_.emplace_back([this] { work(); });
+        workers_.emplace_back([this, i] { work(i); });
 }
 
-void Tile_Scheduler::work()
+void Tile_Scheduler::work(int thread)
 {
     Rasteriser rasteriser;
     Render_Target band_target;
     uint32_t seen = 0;
     for (;;) {
+        int count;
         {
             std::unique_lock<std::mutex> lock(mutex_);
             start_.wait(lock, [&] { return stop_ || generation_ != seen; });
             if (stop_)
                 return;
             seen = generation_;
+            count = flush_bands_;
         }
-        draw_bands(seen, band_target, rasteriser);
+        draw_bands(seen, count, thread, band_target, rasteriser);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -14,6 +15,8 @@ namespace kavo_platform::d3d9 {
 
 // The largest number of threads a device draws with.
 constexpr int MAX_RENDER_THREADS = 64;
+// Targets are at most 8192 rows high, in bands of at least 16 rows.
+constexpr int MAX_BANDS = 512;
 
 // The threads a device created now draws with: the test control's count, else
 // KAVO_PLATFORM_RENDER_THREADS, else the hardware threads.
@@ -21,12 +24,29 @@ int render_threads();
 // 0 goes back to the environment and the hardware.
 void set_render_threads(int count);
 
-// Draws a device's primitives. With one thread each primitive is drawn when it comes. With more,
-// primitives are recorded with a copy of their states and drawn at flush() in bands of whole rows,
-// each band by one thread of a pool (the caller's among them), which draws every primitive crossing
-// the band in the order they came. A pixel thus sees the same operations in the same order as when
-// drawn at once, and spans are never cut, so the frame is bit-identical. The recording buffers grow to
-// the largest frame and are reused.
+// Columns [x1, x2) of rows [y1, y2) of a target, for a clear to fill.
+struct Clear_Rect {
+    int x1, y1, x2, y2;
+};
+
+// What a clear writes into a target of `height` rows of `width` pixels: `pixel` into colour, `z` into
+// depth, each left alone where null.
+struct Clear_Fill {
+    uint32_t* colour;
+    float* depth;
+    int width;
+    int height;
+    uint32_t pixel;
+    float z;
+};
+
+// Draws a device's primitives and clears. With one thread each is drawn when it comes. With more, they
+// are recorded and drawn at flush() in bands of whole rows, each band by one thread of a pool (the
+// caller's among them), which draws every primitive that can reach the band in the order they came. A
+// pixel thus sees the same operations in the same order as when drawn at once, and spans are never cut,
+// so the frame is bit-identical. Recording keeps the caller's transformed vertices where it wrote them
+// and files each primitive under the bands its rows cross, so that a band sees only its own. The
+// recording buffers grow to the largest frame and are reused.
 class Tile_Scheduler {
 public:
     explicit Tile_Scheduler(int threads);
@@ -38,10 +58,15 @@ public:
 
     // The states of the primitives that follow; both must stay unchanged until the next begin.
     void begin(const Pipeline_State& state, const Render_Target& target);
-    void triangle(const Clip_Vertex& a, const Clip_Vertex& b, const Clip_Vertex& c);
+    // Room for the `count` vertices of a draw, filled by the caller before its first primitive; the
+    // primitives that follow name their corners by place in it, until the next call.
+    Clip_Vertex* vertices(uint32_t count);
+    void triangle(uint32_t a, uint32_t b, uint32_t c);
     // Triangles (a, b, c) and (c, d, a).
-    void quad(const Clip_Vertex& a, const Clip_Vertex& b, const Clip_Vertex& c, const Clip_Vertex& d);
-    void line(const Clip_Vertex& a, const Clip_Vertex& b);
+    void quad(uint32_t a, uint32_t b, uint32_t c, uint32_t d);
+    void line(uint32_t a, uint32_t b);
+    // Fills the rectangles, in order with the primitives.
+    void clear(const Clear_Fill& fill, const Clear_Rect* rects, int count);
 
     // Draws everything recorded; returns once the target holds it.
     void flush();
@@ -49,20 +74,31 @@ public:
     void discard();
 
 private:
+    enum class Kind : uint32_t { line, triangle, quad, clear };
     struct Recorded_State {
         Pipeline_State pipeline;
         Render_Target target;
     };
+    struct Recorded_Clear {
+        Clear_Fill fill;
+        uint32_t first_rect;
+        uint32_t rect_count;
+    };
     struct Primitive {
-        uint32_t state;
-        uint32_t first_vertex;
-        uint32_t vertex_count;  // 2: a line, 3: a triangle, 4: a quad
+        Kind kind;
+        uint32_t state;      // a clear's index in clears_
+        uint32_t vertex[4];  // places in vertices_
     };
 
-    void record(const Clip_Vertex* vertices, int count);
+    void layout_for(int height);
+    void record(Kind kind, uint32_t a, uint32_t b, uint32_t c, uint32_t d);
+    void file(uint32_t index, int first_row, int last_row);
     void lay_out_bands(int height);
-    void draw_bands(uint32_t generation, Render_Target& band_target, Rasteriser& rasteriser);
-    void work();
+    bool claim(int band, uint32_t generation);
+    // Draws the bands of the flush of `generation`, `count` of them, as the pool's thread `thread`.
+    void draw_bands(uint32_t generation, int count, int thread, Render_Target& band_target, Rasteriser& rasteriser);
+    void draw_band(int band, Render_Target& band_target, Rasteriser& rasteriser);
+    void work(int thread);
     void start_workers();
 
     int threads_;
@@ -70,12 +106,24 @@ private:
     const Pipeline_State* state_ = nullptr;
     const Render_Target* target_ = nullptr;
     bool state_recorded_ = false;
+    // The target's guard band and rows, as the rasteriser clips with them.
+    float guard_x_ = 1.0f;
+    float guard_y_ = 1.0f;
+
+    // The vertices of the current draw: the immediate draws' own, or the block at `first_vertex_` of
+    // vertices_. Grown without initialising, since callers fill what they ask for.
+    std::unique_ptr<Clip_Vertex[]> vertices_;
+    uint32_t vertex_count_ = 0;
+    uint32_t vertex_capacity_ = 0;
+    uint32_t first_vertex_ = 0;
 
     std::vector<Recorded_State> states_;
-    std::vector<Clip_Vertex> vertices_;
     std::vector<Primitive> primitives_;
-    // Per band, the primitives crossing it, in the order they came.
+    std::vector<Recorded_Clear> clears_;
+    std::vector<Clear_Rect> clear_rects_;
+    // Per band, the primitives that can reach it, in the order they came.
     std::vector<std::vector<uint32_t>> bands_;
+    std::vector<uint16_t> band_of_row_;
     int band_rows_ = 1;
     int layout_height_ = 0;
 
@@ -83,14 +131,18 @@ private:
     std::mutex mutex_;
     std::condition_variable start_;
     std::condition_variable done_;
-    // Guarded by mutex_: a new generation for every flush.
+    // Guarded by mutex_: a new generation for every flush, and its band count.
     uint32_t generation_ = 0;
+    int flush_bands_ = 0;
     bool stop_ = false;
-    // The flush's generation (bits 32..63), its band count (16..31) and the next band to claim (0..15):
-    // a thread that wakes late claims nothing of a later flush.
-    std::atomic<uint64_t> next_band_{0};
+    // Per band, the generation of the flush that last claimed it. A flush starts once the one before has
+    // claimed every band, so a thread that wakes late, with an earlier generation, claims nothing.
+    std::atomic<uint32_t> claims_[MAX_BANDS];
     std::atomic<int> bands_left_{0};
 };
+
+// Fills the rectangle's rows from first_row to last_row.
+void fill_rows(const Clear_Fill& fill, const Clear_Rect& rect, int first_row, int last_row);
 
 }
 
