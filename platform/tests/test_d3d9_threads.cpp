@@ -258,14 +258,14 @@ TEST_P(Threaded_Rendering, long_frames_drawn_in_parts_equal_the_single_threaded_
         fresh_device(threads);
         std::vector<test::Frame> shown;
         begin_frame(BACKGROUND);
-        draw_mixed(WIDTH, HEIGHT, 700, 8);
+        draw_mixed(WIDTH, HEIGHT, 1300, 8);
         invert_sprite();
-        draw_mixed(WIDTH, HEIGHT, 700, 9);
+        draw_mixed(WIDTH, HEIGHT, 1300, 9);
         shown.push_back(locked_back_buffer());
         draw_mixed(WIDTH, HEIGHT, 500, 10);
         end_frame();
         shown.push_back(test::last_presented_frame(device));
-        shown.push_back(frame_lost_halfway(600, 300, 11));
+        shown.push_back(frame_lost_halfway(1300, 300, 11));
         return shown;
     };
     expect_same_frames(frames(1), frames(GetParam()));

@@ -33,8 +33,8 @@ constexpr std::chrono::microseconds DONE_SPIN{500};
 // sleeps: waking a sleeping thread costs far more, but an idle device must leave the cores alone.
 constexpr std::chrono::microseconds FLUSH_SPIN{200};
 // Primitives recorded before the pool is given them to draw while recording goes on, if it has drawn
-// what it was given before.
-constexpr size_t PART_PRIMITIVES = 256;
+// what it was given before: enough that the wait for a part's last band costs little beside drawing it.
+constexpr size_t PART_PRIMITIVES = 1024;
 // Primitives recorded between two marks of the recording's progress.
 constexpr uint32_t PROGRESS_EVERY = 64;
 // Rows a primitive's drawn pixels may lie beyond its corners' rows: lines (rounding and line ends) and
