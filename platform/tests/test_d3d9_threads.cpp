@@ -61,8 +61,9 @@ protected:
     }
 
     // Sprites of every blend mode, filter and texture kind, overlapping and crossing many rows; turned and
-    // perspective quads; alpha test and depth function changes; lines; quads clipped by the edges.
-    void draw_mixed(UINT w, UINT h, int count, uint32_t seed)
+    // perspective quads; alpha test and depth function changes; lines; quads clipped by the edges. Quads
+    // are 8 to 8 + `spread` - 1 pixels wide.
+    void draw_mixed(UINT w, UINT h, int count, uint32_t seed, int spread = 180)
     {
         auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFF; };
         IDirect3DTexture9* textures[] = {sprite, odd, opaque, nullptr, sprite};
@@ -72,7 +73,7 @@ protected:
             device->SetTexture(0, textures[i % 5]);
             device->SetRenderState(D3DRS_ALPHAREF, i % 6 == 5 ? 128 : 1);
             device->SetRenderState(D3DRS_ZFUNC, i % 11 == 10 ? D3DCMP_LESS : D3DCMP_LESSEQUAL);
-            const float size = float(8 + next() % 180);
+            const float size = float(8 + next() % spread);
             const float x = float(next() % (w + 60)) - 30.0f + (next() % 100) / 100.0f;
             const float y = float(next() % (h + 60)) - 30.0f + (next() % 100) / 100.0f;
             const uint32_t colour = (0x40 + next() % 0xC0) << 24 | (next() << 8 & 0xFFFF00) | (next() & 0xFF);
@@ -152,12 +153,12 @@ protected:
     }
 
     // Lost halfway through a frame: the draws before the loss are in the back buffer.
-    test::Frame frame_lost_halfway(int before, int after, uint32_t seed)
+    test::Frame frame_lost_halfway(int before, int after, uint32_t seed, int spread = 180)
     {
         begin_frame(0x00102030u);
-        draw_mixed(WIDTH, HEIGHT, before, seed);
+        draw_mixed(WIDTH, HEIGHT, before, seed, spread);
         test::lose_device(device);
-        draw_mixed(WIDTH, HEIGHT, after, seed + 1);
+        draw_mixed(WIDTH, HEIGHT, after, seed + 1, spread);
         end_frame();
         return test::back_buffer(device);
     }
@@ -250,7 +251,7 @@ TEST_P(Threaded_Rendering, every_frame_equals_the_single_threaded_one)
     expect_same_frames(session(1), session(GetParam()));
 }
 
-// Long frames are drawn in parts while they are recorded: a texture lock, a back buffer read and a loss
+// Long frames of small quads are drawn in parts while they are recorded: a texture lock, a back buffer read and a loss
 // in the middle must still see every part before them drawn, in order.
 TEST_P(Threaded_Rendering, long_frames_drawn_in_parts_equal_the_single_threaded_ones)
 {
@@ -258,14 +259,14 @@ TEST_P(Threaded_Rendering, long_frames_drawn_in_parts_equal_the_single_threaded_
         fresh_device(threads);
         std::vector<test::Frame> shown;
         begin_frame(BACKGROUND);
-        draw_mixed(WIDTH, HEIGHT, 1300, 8);
+        draw_mixed(WIDTH, HEIGHT, 1300, 8, 4);
         invert_sprite();
-        draw_mixed(WIDTH, HEIGHT, 1300, 9);
+        draw_mixed(WIDTH, HEIGHT, 1300, 9, 4);
         shown.push_back(locked_back_buffer());
         draw_mixed(WIDTH, HEIGHT, 500, 10);
         end_frame();
         shown.push_back(test::last_presented_frame(device));
-        shown.push_back(frame_lost_halfway(1300, 300, 11));
+        shown.push_back(frame_lost_halfway(1300, 300, 11, 4));
         return shown;
     };
     expect_same_frames(frames(1), frames(GetParam()));

@@ -34,7 +34,10 @@ constexpr std::chrono::microseconds DONE_SPIN{500};
 constexpr std::chrono::microseconds FLUSH_SPIN{200};
 // Primitives recorded before the pool is given them to draw while recording goes on, if it has drawn
 // what it was given before: enough that the wait for a part's last band costs little beside drawing it.
+// Only primitives of few rows on average: recording is then much of the frame's work, and drawing it
+// meanwhile pays; larger ones are drawn at the flush at once.
 constexpr size_t PART_PRIMITIVES = 1024;
+constexpr uint64_t PART_ROWS = 32;
 // Primitives recorded between two marks of the recording's progress.
 constexpr uint32_t PROGRESS_EVERY = 64;
 // Rows a primitive's drawn pixels may lie beyond its corners' rows: lines (rounding and line ends) and
@@ -218,7 +221,9 @@ Clip_Vertex* Tile_Scheduler::vertices(uint32_t count)
 {
     if (threads_ > 1) {
         layout_for(target_->height);
-        if (recording_->primitives.size() >= PART_PRIMITIVES && bands_left_.load(std::memory_order_acquire) == 0) {
+        const size_t recorded = recording_->primitives.size();
+        if (recorded >= PART_PRIMITIVES && recording_->rows <= PART_ROWS * recorded &&
+            bands_left_.load(std::memory_order_acquire) == 0) {
             hand_over();
             recording_ = &parts_[recording_ == &parts_[0]];
             restart();
@@ -322,8 +327,10 @@ void Tile_Scheduler::record(Kind kind, uint32_t a, uint32_t b, uint32_t c, uint3
     part.primitives.push_back({kind, static_cast<uint32_t>(part.states.size() - 1), {base + a, base + b, base + c, base + d}});
     const Row_Range rows = rows_of(part.vertices.get(), part.primitives.back().vertex, *target_, guard_x_, guard_y_,
                                    kind == Kind::line ? ROW_MARGIN : CORNER_MARGIN);
-    if (rows.first <= rows.last)
+    if (rows.first <= rows.last) {
+        part.rows += uint64_t(rows.last - rows.first + 1);
         file(index, rows.first, rows.last);
+    }
 }
 
 void Tile_Scheduler::file(uint32_t index, int first_row, int last_row)
@@ -412,6 +419,7 @@ void Tile_Scheduler::restart()
     Recording& part = *recording_;
     part.states.clear();
     part.vertex_count = 0;
+    part.rows = 0;
     part.primitives.clear();
     part.clears.clear();
     part.clear_rects.clear();

@@ -100,6 +100,8 @@ private:
         uint32_t vertex_capacity = 0;
         std::vector<Recorded_State> states;
         std::vector<Primitive> primitives;
+        // The rows the primitives reach, summed.
+        uint64_t rows = 0;
         std::vector<Recorded_Clear> clears;
         std::vector<Clear_Rect> clear_rects;
         // Per band, the primitives that can reach it, in the order they came.
