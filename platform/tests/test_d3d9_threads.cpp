@@ -61,8 +61,9 @@ protected:
     }
 
     // Sprites of every blend mode, filter and texture kind, overlapping and crossing many rows; turned and
-    // perspective quads; alpha test and depth function changes; lines; quads clipped by the edges.
-    void draw_mixed(UINT w, UINT h, int count, uint32_t seed)
+    // perspective quads; alpha test and depth function changes; lines; quads clipped by the edges. Quads
+    // are 8 to 8 + `spread` - 1 pixels wide.
+    void draw_mixed(UINT w, UINT h, int count, uint32_t seed, int spread = 180)
     {
         auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFF; };
         IDirect3DTexture9* textures[] = {sprite, odd, opaque, nullptr, sprite};
@@ -72,7 +73,7 @@ protected:
             device->SetTexture(0, textures[i % 5]);
             device->SetRenderState(D3DRS_ALPHAREF, i % 6 == 5 ? 128 : 1);
             device->SetRenderState(D3DRS_ZFUNC, i % 11 == 10 ? D3DCMP_LESS : D3DCMP_LESSEQUAL);
-            const float size = float(8 + next() % 180);
+            const float size = float(8 + next() % spread);
             const float x = float(next() % (w + 60)) - 30.0f + (next() % 100) / 100.0f;
             const float y = float(next() % (h + 60)) - 30.0f + (next() % 100) / 100.0f;
             const uint32_t colour = (0x40 + next() % 0xC0) << 24 | (next() << 8 & 0xFFFF00) | (next() & 0xFF);
@@ -122,6 +123,23 @@ protected:
         set_view(w, h);
     }
 
+    void fresh_device(int threads)
+    {
+        release_textures();
+        recreate_device(threads);
+        make_textures();
+        engine_frame_setup(WIDTH, HEIGHT);
+    }
+
+    void invert_sprite()
+    {
+        D3DLOCKED_RECT locked;
+        EXPECT_EQ(sprite->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        for (int i = 0; i < 64 * 64; ++i)
+            static_cast<uint32_t*>(locked.pBits)[i] ^= 0x00FFFFFFu;
+        sprite->UnlockRect(0);
+    }
+
     void begin_frame(uint32_t background)
     {
         device->BeginScene();
@@ -134,27 +152,29 @@ protected:
         device->Present(nullptr, nullptr, nullptr, nullptr);
     }
 
+    // Lost halfway through a frame: the draws before the loss are in the back buffer.
+    test::Frame frame_lost_halfway(int before, int after, uint32_t seed, int spread = 180)
+    {
+        begin_frame(0x00102030u);
+        draw_mixed(WIDTH, HEIGHT, before, seed, spread);
+        test::lose_device(device);
+        draw_mixed(WIDTH, HEIGHT, after, seed + 1, spread);
+        end_frame();
+        return test::back_buffer(device);
+    }
+
     // Every frame a device with `threads` threads shows along one scripted session.
     std::vector<test::Frame> session(int threads)
     {
-        release_textures();
-        recreate_device(threads);
+        fresh_device(threads);
         std::vector<test::Frame> frames;
-        make_textures();
-        engine_frame_setup(WIDTH, HEIGHT);
 
         begin_frame(BACKGROUND);
         draw_mixed(WIDTH, HEIGHT, 120, 1);
         end_frame();
         frames.push_back(test::last_presented_frame(device));
 
-        // Lost halfway through a frame: the draws before the loss are in the back buffer.
-        begin_frame(0x00102030u);
-        draw_mixed(WIDTH, HEIGHT, 40, 2);
-        test::lose_device(device);
-        draw_mixed(WIDTH, HEIGHT, 40, 3);
-        end_frame();
-        frames.push_back(test::back_buffer(device));
+        frames.push_back(frame_lost_halfway(40, 40, 2));
 
         // Reset to another size.
         test::make_device_resettable(device);
@@ -179,11 +199,7 @@ protected:
         device->Clear(1, &band, D3DCLEAR_TARGET, 0x00FF00FFu, 1.0f, 0);
         frames.push_back(locked_back_buffer());
         draw_mixed(WIDTH, HEIGHT, 30, 6);
-        D3DLOCKED_RECT locked;
-        EXPECT_EQ(sprite->LockRect(0, &locked, nullptr, 0), D3D_OK);
-        for (int i = 0; i < 64 * 64; ++i)
-            static_cast<uint32_t*>(locked.pBits)[i] ^= 0x00FFFFFFu;
-        sprite->UnlockRect(0);
+        invert_sprite();
         IDirect3DTexture9* passing = make_texture(32, 32, [](UINT x, UINT y) { return 0xFF000000u | x << 19 | y << 3; });
         device->SetTexture(0, passing);
         draw_quad(300, 200, 500, 400);
@@ -213,10 +229,8 @@ protected:
     IDirect3DTexture9* opaque = nullptr;
 };
 
-TEST_P(Threaded_Rendering, every_frame_equals_the_single_threaded_one)
+void expect_same_frames(const std::vector<test::Frame>& single, const std::vector<test::Frame>& threaded)
 {
-    const std::vector<test::Frame> single = session(1);
-    const std::vector<test::Frame> threaded = session(GetParam());
     ASSERT_EQ(single.size(), threaded.size());
     for (size_t f = 0; f < single.size(); ++f) {
         SCOPED_TRACE(::testing::Message() << "frame " << f);
@@ -232,16 +246,39 @@ TEST_P(Threaded_Rendering, every_frame_equals_the_single_threaded_one)
     }
 }
 
+TEST_P(Threaded_Rendering, every_frame_equals_the_single_threaded_one)
+{
+    expect_same_frames(session(1), session(GetParam()));
+}
+
+// Long frames of small quads are drawn in parts while they are recorded: a texture lock, a back buffer read and a loss
+// in the middle must still see every part before them drawn, in order.
+TEST_P(Threaded_Rendering, long_frames_drawn_in_parts_equal_the_single_threaded_ones)
+{
+    auto frames = [&](int threads) {
+        fresh_device(threads);
+        std::vector<test::Frame> shown;
+        begin_frame(BACKGROUND);
+        draw_mixed(WIDTH, HEIGHT, 1300, 8, 4);
+        invert_sprite();
+        draw_mixed(WIDTH, HEIGHT, 1300, 9, 4);
+        shown.push_back(locked_back_buffer());
+        draw_mixed(WIDTH, HEIGHT, 500, 10);
+        end_frame();
+        shown.push_back(test::last_presented_frame(device));
+        shown.push_back(frame_lost_halfway(1300, 300, 11, 4));
+        return shown;
+    };
+    expect_same_frames(frames(1), frames(GetParam()));
+}
+
 // Primitives are drawn only in the bands their rows reach: quads one to three rows high and short
 // turned ones, with edges on, just above and just below pixel centres at every row, and clears of one
 // row, must each reach every band they cover.
 TEST_P(Threaded_Rendering, thin_primitives_at_every_row_reach_their_bands)
 {
     auto frame = [&](int threads) {
-        release_textures();
-        recreate_device(threads);
-        make_textures();
-        engine_frame_setup(WIDTH, HEIGHT);
+        fresh_device(threads);
         begin_frame(BACKGROUND);
         const float offsets[] = {-0.002f, 0.0f, 0.002f, 0.498f, 0.5f, 0.502f};
         for (int row = 0; row < HEIGHT; ++row) {

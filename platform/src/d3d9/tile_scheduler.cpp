@@ -29,6 +29,17 @@ constexpr size_t FILED_AHEAD = 32;
 constexpr size_t PREFETCH_AHEAD = 4;
 // How long the flushing thread looks for the other threads' last bands to be done before it sleeps.
 constexpr std::chrono::microseconds DONE_SPIN{500};
+// How long a thread of the pool looks for the next flush, past the recording's last progress, before it
+// sleeps: waking a sleeping thread costs far more, but an idle device must leave the cores alone.
+constexpr std::chrono::microseconds FLUSH_SPIN{200};
+// Primitives recorded before the pool is given them to draw while recording goes on, if it has drawn
+// what it was given before: enough that the wait for a part's last band costs little beside drawing it.
+// Only primitives of few rows on average: recording is then much of the frame's work, and drawing it
+// meanwhile pays; larger ones are drawn at the flush at once.
+constexpr size_t PART_PRIMITIVES = 1024;
+constexpr uint64_t PART_ROWS = 32;
+// Primitives recorded between two marks of the recording's progress.
+constexpr uint32_t PROGRESS_EVERY = 64;
 // Rows a primitive's drawn pixels may lie beyond its corners' rows: lines (rounding and line ends) and
 // clipped triangles; an unclipped triangle's corners are rounded to 1/256 of a row, well within the
 // other margin.
@@ -182,9 +193,11 @@ Tile_Scheduler::Tile_Scheduler(int threads) : threads_(std::clamp(threads, 1, MA
 
 Tile_Scheduler::~Tile_Scheduler()
 {
+    // The part the pool was given may still be drawn into the target.
+    finish_drawing();
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        stop_ = true;
+        published_.stop.store(true);
     }
     start_.notify_all();
     for (std::thread& worker : workers_)
@@ -208,30 +221,38 @@ Clip_Vertex* Tile_Scheduler::vertices(uint32_t count)
 {
     if (threads_ > 1) {
         layout_for(target_->height);
+        const size_t recorded = recording_->primitives.size();
+        if (recorded >= PART_PRIMITIVES && recording_->rows <= PART_ROWS * recorded &&
+            bands_left_.load(std::memory_order_acquire) == 0) {
+            hand_over();
+            recording_ = &parts_[recording_ == &parts_[0]];
+            restart();
+        }
         // Places stay within 32 bits.
-        if (uint64_t(vertex_count_) + count > UINT32_MAX)
+        if (uint64_t(recording_->vertex_count) + count > UINT32_MAX)
             flush();
     }
-    first_vertex_ = threads_ == 1 ? 0 : vertex_count_;
+    Recording& part = *recording_;
+    first_vertex_ = threads_ == 1 ? 0 : part.vertex_count;
     const uint32_t needed = first_vertex_ + count;
-    if (needed > vertex_capacity_) {
-        const uint32_t capacity = std::max<uint32_t>(needed, std::min<uint64_t>(2 * uint64_t(vertex_capacity_), UINT32_MAX));
+    if (needed > part.vertex_capacity) {
+        const uint32_t capacity = std::max<uint32_t>(needed, std::min<uint64_t>(2 * uint64_t(part.vertex_capacity), UINT32_MAX));
         std::unique_ptr<Clip_Vertex[]> grown(new Clip_Vertex[capacity]);
-        std::copy(vertices_.get(), vertices_.get() + first_vertex_, grown.get());
-        vertices_ = std::move(grown);
-        vertex_capacity_ = capacity;
+        std::copy(part.vertices.get(), part.vertices.get() + first_vertex_, grown.get());
+        part.vertices = std::move(grown);
+        part.vertex_capacity = capacity;
     }
-    vertex_count_ = needed;
+    part.vertex_count = needed;
     if (threads_ > 1)
-        prefetch_for_writing(&vertices_[0] + std::min(first_vertex_ + WRITE_AHEAD, vertex_capacity_),
-                             &vertices_[0] + std::min(needed + WRITE_AHEAD, vertex_capacity_));
-    return &vertices_[first_vertex_];
+        prefetch_for_writing(&part.vertices[0] + std::min(first_vertex_ + WRITE_AHEAD, part.vertex_capacity),
+                             &part.vertices[0] + std::min(needed + WRITE_AHEAD, part.vertex_capacity));
+    return &part.vertices[first_vertex_];
 }
 
 void Tile_Scheduler::triangle(uint32_t a, uint32_t b, uint32_t c)
 {
     if (threads_ == 1) {
-        const Clip_Vertex* v = vertices_.get();
+        const Clip_Vertex* v = recording_->vertices.get();
         immediate_.triangle(v[a], v[b], v[c]);
         return;
     }
@@ -241,7 +262,7 @@ void Tile_Scheduler::triangle(uint32_t a, uint32_t b, uint32_t c)
 void Tile_Scheduler::quad(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
 {
     if (threads_ == 1) {
-        const Clip_Vertex* v = vertices_.get();
+        const Clip_Vertex* v = recording_->vertices.get();
         immediate_.quad(v[a], v[b], v[c], v[d]);
         return;
     }
@@ -251,7 +272,7 @@ void Tile_Scheduler::quad(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
 void Tile_Scheduler::line(uint32_t a, uint32_t b)
 {
     if (threads_ == 1) {
-        const Clip_Vertex* v = vertices_.get();
+        const Clip_Vertex* v = recording_->vertices.get();
         immediate_.line(v[a], v[b]);
         return;
     }
@@ -268,10 +289,12 @@ void Tile_Scheduler::clear(const Clear_Fill& fill, const Clear_Rect* rects, int 
         return;
     }
     layout_for(fill.height);
-    const auto index = static_cast<uint32_t>(primitives_.size());
-    primitives_.push_back({Kind::clear, static_cast<uint32_t>(clears_.size()), {}});
-    clears_.push_back({fill, static_cast<uint32_t>(clear_rects_.size()), static_cast<uint32_t>(count)});
-    clear_rects_.insert(clear_rects_.end(), rects, rects + count);
+    Recording& part = *recording_;
+    const auto index = static_cast<uint32_t>(part.primitives.size());
+    note_recorded(index);
+    part.primitives.push_back({Kind::clear, static_cast<uint32_t>(part.clears.size()), {}});
+    part.clears.push_back({fill, static_cast<uint32_t>(part.clear_rects.size()), static_cast<uint32_t>(count)});
+    part.clear_rects.insert(part.clear_rects.end(), rects, rects + count);
     int first_row = INT_MAX, last_row = -1;
     for (int i = 0; i < count; ++i) {
         first_row = std::min(first_row, rects[i].y1);
@@ -291,26 +314,30 @@ void Tile_Scheduler::layout_for(int height)
 
 void Tile_Scheduler::record(Kind kind, uint32_t a, uint32_t b, uint32_t c, uint32_t d)
 {
+    Recording& part = *recording_;
     if (!state_recorded_) {
-        states_.push_back({*state_, *target_});
+        part.states.push_back({*state_, *target_});
         state_recorded_ = true;
     }
     const uint32_t base = first_vertex_;
-    const auto index = static_cast<uint32_t>(primitives_.size());
-    if (index + WRITE_AHEAD < primitives_.capacity())
-        prefetch_for_writing(primitives_.data() + index + WRITE_AHEAD);
-    primitives_.push_back({kind, static_cast<uint32_t>(states_.size() - 1), {base + a, base + b, base + c, base + d}});
-    const Row_Range rows = rows_of(vertices_.get(), primitives_.back().vertex, *target_, guard_x_, guard_y_,
+    const auto index = static_cast<uint32_t>(part.primitives.size());
+    note_recorded(index);
+    if (index + WRITE_AHEAD < part.primitives.capacity())
+        prefetch_for_writing(part.primitives.data() + index + WRITE_AHEAD);
+    part.primitives.push_back({kind, static_cast<uint32_t>(part.states.size() - 1), {base + a, base + b, base + c, base + d}});
+    const Row_Range rows = rows_of(part.vertices.get(), part.primitives.back().vertex, *target_, guard_x_, guard_y_,
                                    kind == Kind::line ? ROW_MARGIN : CORNER_MARGIN);
-    if (rows.first <= rows.last)
+    if (rows.first <= rows.last) {
+        part.rows += uint64_t(rows.last - rows.first + 1);
         file(index, rows.first, rows.last);
+    }
 }
 
 void Tile_Scheduler::file(uint32_t index, int first_row, int last_row)
 {
     const int last_band = band_of_row_[last_row];
     for (int band = band_of_row_[first_row]; band <= last_band; ++band) {
-        std::vector<uint32_t>& filed = bands_[band];
+        std::vector<uint32_t>& filed = recording_->bands[band];
         if (filed.size() + FILED_AHEAD < filed.capacity())
             prefetch_for_writing(filed.data() + filed.size() + FILED_AHEAD);
         filed.push_back(index);
@@ -322,7 +349,8 @@ void Tile_Scheduler::lay_out_bands(int height)
     layout_height_ = height;
     const int wanted = threads_ * BANDS_PER_THREAD;
     band_rows_ = std::max(MIN_BAND_ROWS, (height + wanted - 1) / wanted);
-    bands_.resize(static_cast<size_t>((height + band_rows_ - 1) / band_rows_));
+    for (Recording& part : parts_)
+        part.bands.resize(static_cast<size_t>((height + band_rows_ - 1) / band_rows_));
     // Bands new to the layout were never claimed: a thread that wakes late must not take them.
     for (std::atomic<uint32_t>& claim : claims_)
         claim.store(generation_, std::memory_order_relaxed);
@@ -333,22 +361,45 @@ void Tile_Scheduler::lay_out_bands(int height)
 
 void Tile_Scheduler::flush()
 {
-    if (primitives_.empty()) {
-        discard();
+    finish_drawing();
+    if (recording_->primitives.empty()) {
+        restart();
         return;
     }
+    hand_over();
+    finish_drawing();
+    restart();
+}
+
+void Tile_Scheduler::discard()
+{
+    finish_drawing();
+    restart();
+}
+
+void Tile_Scheduler::hand_over()
+{
     if (workers_.empty())
         start_workers();
-    uint32_t generation;
-    {
+    drawing_ = recording_;
+    const uint32_t generation = ++generation_;
+    const size_t count = drawing_->bands.size();
+    bands_left_.store(static_cast<int>(count), std::memory_order_relaxed);
+    // A thread that goes to sleep counts itself before it looks at the flush: if it is not counted yet,
+    // it will see this one.
+    published_.flush.store(uint64_t(generation) << 32 | uint64_t(drawing_ - parts_) << 16 | count);
+    if (sleepers_.exchange(0) > 0) {
         std::lock_guard<std::mutex> lock(mutex_);
-        generation = ++generation_;
-        flush_bands_ = static_cast<int>(bands_.size());
-        bands_left_.store(flush_bands_, std::memory_order_relaxed);
+        start_.notify_all();
     }
-    start_.notify_all();
+}
+
+void Tile_Scheduler::finish_drawing()
+{
+    if (bands_left_.load(std::memory_order_acquire) == 0)
+        return;
     Render_Target band_target;
-    draw_bands(generation, static_cast<int>(bands_.size()), 0, band_target, immediate_);
+    draw_bands(*drawing_, generation_, 0, band_target, immediate_);
     // Wait for the bands, not for the threads: one that has not woken yet will find nothing to claim.
     // The last bands are being drawn: looking for them a while costs less than being woken.
     const auto spin_end = std::chrono::steady_clock::now() + DONE_SPIN;
@@ -361,19 +412,20 @@ void Tile_Scheduler::flush()
         std::unique_lock<std::mutex> lock(mutex_);
         done_.wait(lock, [this] { return bands_left_.load(std::memory_order_acquire) == 0; });
     }
-    discard();
 }
 
-void Tile_Scheduler::discard()
+void Tile_Scheduler::restart()
 {
-    states_.clear();
-    vertex_count_ = 0;
-    first_vertex_ = 0;
-    primitives_.clear();
-    clears_.clear();
-    clear_rects_.clear();
-    for (std::vector<uint32_t>& band : bands_)
+    Recording& part = *recording_;
+    part.states.clear();
+    part.vertex_count = 0;
+    part.rows = 0;
+    part.primitives.clear();
+    part.clears.clear();
+    part.clear_rects.clear();
+    for (std::vector<uint32_t>& band : part.bands)
         band.clear();
+    first_vertex_ = 0;
     state_recorded_ = false;
 }
 
@@ -387,13 +439,14 @@ bool Tile_Scheduler::claim(int band, uint32_t generation)
 
 // Draws the generation's bands that no thread has claimed, the thread's own first: those a thread
 // draws frame after frame stay in its cache.
-void Tile_Scheduler::draw_bands(uint32_t generation, int count, int thread, Render_Target& band_target,
+void Tile_Scheduler::draw_bands(const Recording& part, uint32_t generation, int thread, Render_Target& band_target,
                                 Rasteriser& rasteriser)
 {
+    const int count = static_cast<int>(part.bands.size());
     auto draw = [&](int band) {
         if (!claim(band, generation))
             return;
-        draw_band(band, band_target, rasteriser);
+        draw_band(part, band, band_target, rasteriser);
         if (bands_left_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
             std::lock_guard<std::mutex> lock(mutex_);
             done_.notify_one();
@@ -406,36 +459,36 @@ void Tile_Scheduler::draw_bands(uint32_t generation, int count, int thread, Rend
 }
 
 // Draws the primitives filed under the band, within its rows.
-void Tile_Scheduler::draw_band(int band, Render_Target& band_target, Rasteriser& rasteriser)
+void Tile_Scheduler::draw_band(const Recording& part, int band, Render_Target& band_target, Rasteriser& rasteriser)
 {
     const int first_row = band * band_rows_;
     const int last_row = std::min(first_row + band_rows_, layout_height_) - 1;
-    const Clip_Vertex* v = vertices_.get();
-    const std::vector<uint32_t>& filed = bands_[band];
+    const Clip_Vertex* v = part.vertices.get();
+    const std::vector<uint32_t>& filed = part.bands[band];
     const size_t count = filed.size();
     uint32_t current = UINT32_MAX;
     for (size_t i = 0; i < count; ++i) {
         // Another thread recorded them: their lines come from its cache, well ahead of their turn.
         if (i + 2 * PREFETCH_AHEAD < count)
-            __builtin_prefetch(&primitives_[filed[i + 2 * PREFETCH_AHEAD]]);
+            __builtin_prefetch(&part.primitives[filed[i + 2 * PREFETCH_AHEAD]]);
         if (i + PREFETCH_AHEAD < count) {
-            const Primitive& ahead = primitives_[filed[i + PREFETCH_AHEAD]];
+            const Primitive& ahead = part.primitives[filed[i + PREFETCH_AHEAD]];
             for (uint32_t corner : ahead.vertex)
                 __builtin_prefetch(&v[corner]);
         }
-        const Primitive& p = primitives_[filed[i]];
+        const Primitive& p = part.primitives[filed[i]];
         if (p.kind == Kind::clear) {
-            const Recorded_Clear& c = clears_[p.state];
+            const Recorded_Clear& c = part.clears[p.state];
             for (uint32_t r = c.first_rect; r < c.first_rect + c.rect_count; ++r)
-                fill_rows(c.fill, clear_rects_[r], first_row, last_row);
+                fill_rows(c.fill, part.clear_rects[r], first_row, last_row);
             continue;
         }
         if (p.state != current) {
             current = p.state;
-            band_target = states_[current].target;
+            band_target = part.states[current].target;
             band_target.first_row = first_row;
             band_target.last_row = last_row;
-            rasteriser.begin(states_[current].pipeline, band_target);
+            rasteriser.begin(part.states[current].pipeline, band_target);
         }
         const uint32_t* corner = p.vertex;
         if (p.kind == Kind::line)
@@ -454,22 +507,60 @@ void Tile_Scheduler::start_workers()
         workers_.emplace_back([this, i] { work(i); });
 }
 
+void Tile_Scheduler::note_recorded(uint32_t index)
+{
+    if (index % PROGRESS_EVERY != 0)
+        return;
+    std::atomic<uint32_t>& recorded = published_.recorded;
+    recorded.store(recorded.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    if (sleepers_.load(std::memory_order_relaxed) > 0 && sleepers_.exchange(0) > 0) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++rousals_;
+        }
+        start_.notify_all();
+    }
+}
+
+uint64_t Tile_Scheduler::next_flush(uint32_t seen)
+{
+    auto fresh = [&](uint64_t flush) { return static_cast<uint32_t>(flush >> 32) != seen; };
+    for (;;) {
+        uint32_t recorded = published_.recorded.load(std::memory_order_relaxed);
+        auto spin_end = std::chrono::steady_clock::now() + FLUSH_SPIN;
+        for (int i = 1;; ++i) {
+            const uint64_t flush = published_.flush.load(std::memory_order_acquire);
+            if (published_.stop.load(std::memory_order_relaxed))
+                return 0;
+            if (fresh(flush))
+                return flush;
+            if (i % 64 == 0) {
+                const auto now = std::chrono::steady_clock::now();
+                const uint32_t progress = published_.recorded.load(std::memory_order_relaxed);
+                if (progress != recorded) {
+                    recorded = progress;
+                    spin_end = now + FLUSH_SPIN;
+                } else if (now > spin_end) {
+                    break;
+                }
+            }
+            pause();
+        }
+        std::unique_lock<std::mutex> lock(mutex_);
+        sleepers_.fetch_add(1);
+        const uint32_t rousals = rousals_;
+        start_.wait(lock, [&] { return published_.stop.load() || fresh(published_.flush.load()) || rousals_ != rousals; });
+    }
+}
+
 void Tile_Scheduler::work(int thread)
 {
     Rasteriser rasteriser;
     Render_Target band_target;
     uint32_t seen = 0;
-    for (;;) {
-        int count;
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            start_.wait(lock, [&] { return stop_ || generation_ != seen; });
-            if (stop_)
-                return;
-            seen = generation_;
-            count = flush_bands_;
-        }
-        draw_bands(seen, count, thread, band_target, rasteriser);
+    while (const uint64_t flush = next_flush(seen)) {
+        seen = static_cast<uint32_t>(flush >> 32);
+        draw_bands(parts_[flush >> 16 & 1], seen, thread, band_target, rasteriser);
     }
 }
 

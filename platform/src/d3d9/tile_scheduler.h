@@ -45,8 +45,9 @@ struct Clear_Fill {
 // caller's among them), which draws every primitive that can reach the band in the order they came. A
 // pixel thus sees the same operations in the same order as when drawn at once, and spans are never cut,
 // so the frame is bit-identical. Recording keeps the caller's transformed vertices where it wrote them
-// and files each primitive under the bands its rows cross, so that a band sees only its own. The
-// recording buffers grow to the largest frame and are reused.
+// and files each primitive under the bands its rows cross, so that a band sees only its own. A long
+// frame is given to the pool in parts while it is recorded. The recording buffers grow to the largest
+// part and are reused.
 class Tile_Scheduler {
 public:
     explicit Tile_Scheduler(int threads);
@@ -86,18 +87,47 @@ private:
     };
     struct Primitive {
         Kind kind;
-        uint32_t state;      // a clear's index in clears_
-        uint32_t vertex[4];  // places in vertices_
+        uint32_t state;      // a clear's index in clears
+        uint32_t vertex[4];  // places in the vertices
+    };
+    // What is recorded, and the part of the frame the pool draws from. When the pool has drawn one
+    // part, a long enough recording becomes the next, so that drawing goes on with recording; the
+    // parts are drawn in order, so every band still sees its primitives in the order they came.
+    struct Recording {
+        // Grown without initialising, since callers fill what they ask for.
+        std::unique_ptr<Clip_Vertex[]> vertices;
+        uint32_t vertex_count = 0;
+        uint32_t vertex_capacity = 0;
+        std::vector<Recorded_State> states;
+        std::vector<Primitive> primitives;
+        // The rows the primitives reach, summed.
+        uint64_t rows = 0;
+        std::vector<Recorded_Clear> clears;
+        std::vector<Clear_Rect> clear_rects;
+        // Per band, the primitives that can reach it, in the order they came.
+        std::vector<std::vector<uint32_t>> bands;
     };
 
     void layout_for(int height);
     void record(Kind kind, uint32_t a, uint32_t b, uint32_t c, uint32_t d);
     void file(uint32_t index, int first_row, int last_row);
     void lay_out_bands(int height);
+    // Gives the pool the recording to draw; it must have drawn the part before.
+    void hand_over();
+    // Returns once the pool has drawn its part, drawing with it.
+    void finish_drawing();
+    // Forgets what was recorded.
+    void restart();
     bool claim(int band, uint32_t generation);
-    // Draws the bands of the flush of `generation`, `count` of them, as the pool's thread `thread`.
-    void draw_bands(uint32_t generation, int count, int thread, Render_Target& band_target, Rasteriser& rasteriser);
-    void draw_band(int band, Render_Target& band_target, Rasteriser& rasteriser);
+    // Draws the bands of the part given with `generation`, as the pool's thread `thread`.
+    void draw_bands(const Recording& part, uint32_t generation, int thread, Render_Target& band_target,
+                    Rasteriser& rasteriser);
+    void draw_band(const Recording& part, int band, Render_Target& band_target, Rasteriser& rasteriser);
+    // Marks the recording's progress every few primitives, and wakes the pool's sleeping threads, so that
+    // they are up by the time there is something to draw.
+    void note_recorded(uint32_t index);
+    // The next flush after `seen`'s, looked for a while, then slept for; 0 once the pool stops.
+    uint64_t next_flush(uint32_t seen);
     void work(int thread);
     void start_workers();
 
@@ -110,33 +140,37 @@ private:
     float guard_x_ = 1.0f;
     float guard_y_ = 1.0f;
 
-    // The vertices of the current draw: the immediate draws' own, or the block at `first_vertex_` of
-    // vertices_. Grown without initialising, since callers fill what they ask for.
-    std::unique_ptr<Clip_Vertex[]> vertices_;
-    uint32_t vertex_count_ = 0;
-    uint32_t vertex_capacity_ = 0;
+    Recording parts_[2];
+    // The part being recorded, and the one the pool was given last.
+    Recording* recording_ = &parts_[0];
+    Recording* drawing_ = &parts_[0];
+    // The current draw's vertices: the immediate draws' own, or the block at `first_vertex_` of the
+    // recording's.
     uint32_t first_vertex_ = 0;
-
-    std::vector<Recorded_State> states_;
-    std::vector<Primitive> primitives_;
-    std::vector<Recorded_Clear> clears_;
-    std::vector<Clear_Rect> clear_rects_;
-    // Per band, the primitives that can reach it, in the order they came.
-    std::vector<std::vector<uint32_t>> bands_;
     std::vector<uint16_t> band_of_row_;
     int band_rows_ = 1;
     int layout_height_ = 0;
 
     std::vector<std::thread> workers_;
+    // A new generation for every flush; only the recording thread changes it.
+    uint32_t generation_ = 0;
+    // What the threads of the pool watch, on a line of its own: the part to draw (its generation in the
+    // high half, its place in parts_ in bit 16, its band count below), and how far the recording has
+    // come, which keeps them looking a while longer before they sleep.
+    struct alignas(64) Published {
+        std::atomic<uint64_t> flush{0};
+        std::atomic<uint32_t> recorded{0};
+        std::atomic<bool> stop{false};
+    };
+    Published published_;
+    // Threads of the pool asleep on start_, and the wakes that are not a flush (guarded by mutex_).
+    alignas(64) std::atomic<int> sleepers_{0};
+    uint32_t rousals_ = 0;
     std::mutex mutex_;
     std::condition_variable start_;
     std::condition_variable done_;
-    // Guarded by mutex_: a new generation for every flush, and its band count.
-    uint32_t generation_ = 0;
-    int flush_bands_ = 0;
-    bool stop_ = false;
-    // Per band, the generation of the flush that last claimed it. A flush starts once the one before has
-    // claimed every band, so a thread that wakes late, with an earlier generation, claims nothing.
+    // Per band, the generation of the part that last claimed it. A part is given once the one before is
+    // drawn, so a thread that wakes late, with an earlier generation, claims nothing.
     std::atomic<uint32_t> claims_[MAX_BANDS];
     std::atomic<int> bands_left_{0};
 };
