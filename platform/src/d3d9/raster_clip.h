@@ -5,6 +5,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kavo_platform::d3d9 {
 
 namespace {
@@ -41,6 +45,23 @@ inline unsigned outcode(const Clip_Vertex& v, float gx, float gy)
            unsigned(v.x + gx * v.w < 0.0f) << 3 | unsigned(gx * v.w - v.x < 0.0f) << 4 |
            unsigned(v.y + gy * v.w < 0.0f) << 5 | unsigned(gy * v.w - v.y < 0.0f) << 6;
 }
+
+#if defined(__SSE2__)
+// outcode's tests for four corners at once, given as lanes: a lane is set where its corner is outside
+// any plane.
+inline __m128 outside_any_plane(__m128 x, __m128 y, __m128 z, __m128 w, float gx, float gy)
+{
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 gx_w = _mm_mul_ps(_mm_set1_ps(gx), w), gy_w = _mm_mul_ps(_mm_set1_ps(gy), w);
+    __m128 outside = _mm_cmplt_ps(z, zero);
+    outside = _mm_or_ps(outside, _mm_cmplt_ps(_mm_sub_ps(w, z), zero));
+    outside = _mm_or_ps(outside, _mm_cmplt_ps(_mm_sub_ps(w, _mm_set1_ps(MIN_W)), zero));
+    outside = _mm_or_ps(outside, _mm_cmplt_ps(_mm_add_ps(x, gx_w), zero));
+    outside = _mm_or_ps(outside, _mm_cmplt_ps(_mm_sub_ps(gx_w, x), zero));
+    outside = _mm_or_ps(outside, _mm_cmplt_ps(_mm_add_ps(y, gy_w), zero));
+    return _mm_or_ps(outside, _mm_cmplt_ps(_mm_sub_ps(gy_w, y), zero));
+}
+#endif
 
 inline Clip_Vertex lerp(const Clip_Vertex& a, const Clip_Vertex& b, float f)
 {

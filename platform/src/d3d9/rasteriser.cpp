@@ -190,18 +190,10 @@ bool corners_to_screen(const Render_Target& target, float guard_x, float guard_y
     __m128 x = _mm_loadu_ps(&corner[0]->x), y = _mm_loadu_ps(&corner[1]->x), z = _mm_loadu_ps(&corner[2]->x),
            w = _mm_loadu_ps(&corner[3]->x);
     _MM_TRANSPOSE4_PS(x, y, z, w);
-    const __m128 zero = _mm_setzero_ps();
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
     const __m128 infinity = _mm_set1_ps(HUGE_VALF);
     auto finite = [&](__m128 v) { return _mm_cmplt_ps(_mm_and_ps(v, magnitude), infinity); };
-    const __m128 gx_w = _mm_mul_ps(_mm_set1_ps(guard_x), w), gy_w = _mm_mul_ps(_mm_set1_ps(guard_y), w);
-    __m128 outside = _mm_cmplt_ps(z, zero);
-    outside = _mm_or_ps(outside, _mm_cmplt_ps(_mm_sub_ps(w, z), zero));
-    outside = _mm_or_ps(outside, _mm_cmplt_ps(_mm_sub_ps(w, _mm_set1_ps(MIN_W)), zero));
-    outside = _mm_or_ps(outside, _mm_cmplt_ps(_mm_add_ps(x, gx_w), zero));
-    outside = _mm_or_ps(outside, _mm_cmplt_ps(_mm_sub_ps(gx_w, x), zero));
-    outside = _mm_or_ps(outside, _mm_cmplt_ps(_mm_add_ps(y, gy_w), zero));
-    outside = _mm_or_ps(outside, _mm_cmplt_ps(_mm_sub_ps(gy_w, y), zero));
+    const __m128 outside = outside_any_plane(x, y, z, w, guard_x, guard_y);
     const __m128 inside = _mm_and_ps(_mm_and_ps(finite(x), finite(y)), _mm_and_ps(finite(z), finite(w)));
     if (_mm_movemask_ps(_mm_andnot_ps(outside, inside)) != 0xF)
         return false;

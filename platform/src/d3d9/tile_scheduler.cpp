@@ -95,14 +95,7 @@ Row_Range rows_of(const Clip_Vertex* vertices, const uint32_t* corner, const Ren
         _mm_cmplt_ps(_mm_and_ps(row, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF))), _mm_set1_ps(HUGE_VALF));
     if (_mm_movemask_ps(_mm_and_ps(_mm_cmpgt_ps(w, zero), finite_row)) != 0xF)
         return {0, target.height - 1};
-    const __m128 gx_w = _mm_mul_ps(_mm_set1_ps(guard_x), w), gy_w = _mm_mul_ps(_mm_set1_ps(guard_y), w);
-    __m128 outside = _mm_cmplt_ps(z, zero);
-    outside = _mm_or_ps(outside, _mm_cmplt_ps(_mm_sub_ps(w, z), zero));
-    outside = _mm_or_ps(outside, _mm_cmplt_ps(_mm_sub_ps(w, _mm_set1_ps(MIN_W)), zero));
-    outside = _mm_or_ps(outside, _mm_cmplt_ps(_mm_add_ps(x, gx_w), zero));
-    outside = _mm_or_ps(outside, _mm_cmplt_ps(_mm_sub_ps(gx_w, x), zero));
-    outside = _mm_or_ps(outside, _mm_cmplt_ps(_mm_add_ps(y, gy_w), zero));
-    outside = _mm_or_ps(outside, _mm_cmplt_ps(_mm_sub_ps(gy_w, y), zero));
+    const __m128 outside = outside_any_plane(x, y, z, w, guard_x, guard_y);
     __m128 low = _mm_min_ps(row, _mm_shuffle_ps(row, row, _MM_SHUFFLE(1, 0, 3, 2)));
     __m128 high = _mm_max_ps(row, _mm_shuffle_ps(row, row, _MM_SHUFFLE(1, 0, 3, 2)));
     low = _mm_min_ss(low, _mm_shuffle_ps(low, low, _MM_SHUFFLE(2, 3, 0, 1)));
