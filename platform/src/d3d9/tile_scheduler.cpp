@@ -229,7 +229,8 @@ Clip_Vertex* Tile_Scheduler::vertices(uint32_t count)
     first_vertex_ = threads_ == 1 ? 0 : part.vertex_count;
     const uint32_t needed = first_vertex_ + count;
     if (needed > part.vertex_capacity) {
-        const uint32_t capacity = std::max<uint32_t>(needed, std::min<uint64_t>(2 * uint64_t(part.vertex_capacity), UINT32_MAX));
+        const uint32_t doubled = std::min<uint64_t>(2 * uint64_t(part.vertex_capacity), UINT32_MAX);
+        const uint32_t capacity = std::max(needed, doubled);
         std::unique_ptr<Clip_Vertex[]> grown(new Clip_Vertex[capacity]);
         std::copy(part.vertices.get(), part.vertices.get() + first_vertex_, grown.get());
         part.vertices = std::move(grown);
@@ -317,7 +318,8 @@ void Tile_Scheduler::record(Kind kind, uint32_t a, uint32_t b, uint32_t c, uint3
     note_recorded(index);
     if (index + WRITE_AHEAD < part.primitives.capacity())
         prefetch_for_writing(part.primitives.data() + index + WRITE_AHEAD);
-    part.primitives.push_back({kind, static_cast<uint32_t>(part.states.size() - 1), {base + a, base + b, base + c, base + d}});
+    const auto state = static_cast<uint32_t>(part.states.size() - 1);
+    part.primitives.push_back({kind, state, {base + a, base + b, base + c, base + d}});
     const Row_Range rows = rows_of(part.vertices.get(), part.primitives.back().vertex, *target_, guard_x_, guard_y_,
                                    kind == Kind::line ? ROW_MARGIN : CORNER_MARGIN);
     if (rows.first <= rows.last) {
@@ -542,7 +544,8 @@ uint64_t Tile_Scheduler::next_flush(uint32_t seen)
         std::unique_lock<std::mutex> lock(mutex_);
         sleepers_.fetch_add(1);
         const uint32_t rousals = rousals_;
-        start_.wait(lock, [&] { return published_.stop.load() || fresh(published_.flush.load()) || rousals_ != rousals; });
+        start_.wait(lock,
+                    [&] { return published_.stop.load() || fresh(published_.flush.load()) || rousals_ != rousals; });
     }
 }
 
