@@ -50,12 +50,54 @@ void Action_Run::mark_tag(unsigned int tag)
     }
 }
 
-Action_Manager::Action_Manager() : removing_count_(0) {}
+// An update in progress and the run of the action it steps. Deleted during a step, the manager
+// marks the run removed, as if the action's target had gone, and leaves the action to the update,
+// which deletes it once the step has returned.
+struct Action_Manager::Update {
+    explicit Update(Action_Manager* manager)
+        : manager(manager), outer(manager->updating_), run(nullptr), gone(false)
+    {
+        manager->updating_ = this;
+    }
+    // An update around this one that steps the same action deletes it.
+    ~Update()
+    {
+        if (!gone)
+            manager->updating_ = outer;
+        else if (!any_steps(outer, run.action))
+            delete run.action;
+    }
+    Update(const Update&) = delete;
+    Update& operator=(const Update&) = delete;
+
+    // Whether the update or one around it is stepping the action now.
+    static bool any_steps(const Update* update, const Action* action)
+    {
+        for (; update; update = update->outer) {
+            if (update->run.action == action)
+                return true;
+        }
+        return false;
+    }
+
+    Action_Manager* manager;
+    Update* outer;
+    Action_Run run;
+    bool gone;
+};
+
+Action_Manager::Action_Manager() : removing_count_(0), updating_(nullptr) {}
 
 Action_Manager::~Action_Manager()
 {
-    for (const Entry& e : table_)
-        delete e.action;
+    for (Update* u = updating_; u; u = u->outer) {
+        u->gone = true;
+        u->run.removed = true;
+    }
+    for (const Entry& e : table_) {
+        if (!Update::any_steps(updating_, e.action))
+            delete e.action;
+    }
     for (const Entry& e : to_add_)
         delete e.action;
 }
@@ -92,7 +134,8 @@ void Action_Manager::update(float dt)
 {
     prepare();
     // By index: a step may add or remove actions (only marks and queues) or even call prepare().
-    Action_Run run(nullptr);
+    Update update(this);
+    Action_Run& run = update.run;
     for (size_t i = 0; i < table_.size(); ++i) {
         // Actions and their targets lie scattered on the heap: ask early for the actions two
         // distances ahead and for the targets of those one distance ahead, fetched by now.
@@ -109,6 +152,8 @@ void Action_Manager::update(float dt)
             run.action = e.action;
             run.removed = false;
             e.action->step(dt);
+            if (update.gone)
+                return;
         }
     }
 }

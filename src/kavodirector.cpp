@@ -1,5 +1,7 @@
 #include <kavo/kavodirector.h>
 
+#include <algorithm>
+
 #include <kavo/kavoerror.h>
 #include <kavo/kavoscene.h>
 
@@ -69,6 +71,15 @@ void Director::withdraw_request()
     next_scene_ = nullptr;
 }
 
+void Director::forget_scene(Scene* scene)
+{
+    if (running_scene_ == scene)
+        running_scene_ = nullptr;
+    if (next_scene_ == scene)
+        next_scene_ = nullptr;
+    scene_stack_.erase(std::remove(scene_stack_.begin(), scene_stack_.end(), scene), scene_stack_.end());
+}
+
 void Director::apply_request()
 {
     if (running_scene_) {
@@ -91,10 +102,11 @@ void Director::draw_scene(float dt)
         return;
     if (next_scene_)
         apply_request();
-    if (running_scene_) {
+    if (running_scene_)
         running_scene_->update(dt);
+    // The update may have destroyed the scene.
+    if (running_scene_)
         running_scene_->draw();
-    }
 }
 
 void Director::pause() { paused_ = true; }

@@ -6,23 +6,9 @@
 #include <kavo/kavoentity.h>
 #include <kavo/kavoerror.h>
 
+#include "kavolivecall.h"
+
 namespace kavo {
-
-struct Layer::Walk {
-    explicit Walk(Layer* layer) : layer(layer), alive(true), next(layer->walks_) { layer->walks_ = this; }
-    // Walks of one layer nest, so the one ending is the head of the chain.
-    ~Walk()
-    {
-        if (alive)
-            layer->walks_ = next;
-    }
-    Walk(const Walk&) = delete;
-    Walk& operator=(const Walk&) = delete;
-
-    Layer* layer;
-    bool alive;
-    Walk* next;
-};
 
 namespace {
 
@@ -72,11 +58,7 @@ Layer::Layer(const std::string& name, const std::string& type, Scene* creator)
 {
 }
 
-Layer::~Layer()
-{
-    for (Walk* walk = walks_; walk; walk = walk->next)
-        walk->alive = false;
-}
+Layer::~Layer() { Live_Call::end_all(walks_); }
 
 Layer::Layer(const Layer& other)
     : Node(other),
@@ -103,9 +85,9 @@ Layer& Layer::operator=(const Layer& other)
 }
 
 template <typename Call>
-void Layer::walk_entities(bool add_order, Call call)
+bool Layer::walk_entities(bool add_order, Call call)
 {
-    Walk walk(this);
+    Live_Call walk(walks_);
     Snapshot<Entity> snapshot;
     if (add_order)
         snapshot.items.assign(entity_list_.begin(), entity_list_.end());
@@ -117,14 +99,15 @@ void Layer::walk_entities(bool add_order, Call call)
             continue;
         call(entity);
         if (!walk.alive)
-            return;
+            return false;
     }
+    return true;
 }
 
 template <typename Call>
 void Layer::walk_children(bool visible_only, bool add_order, Call call)
 {
-    Walk walk(this);
+    Live_Call walk(walks_);
     Snapshot<Node> snapshot;
     if (add_order)
         snapshot.items.assign(child_list().begin(), child_list().end());
@@ -144,28 +127,28 @@ void Layer::walk_children(bool visible_only, bool add_order, Call call)
 
 void Layer::enter()
 {
-    walk_entities(false, [](Entity* entity) { entity->enter(); });
-    walk_children(false, false, [](Layer* child) { child->enter(); });
+    if (walk_entities(false, [](Entity* entity) { entity->enter(); }))
+        walk_children(false, false, [](Layer* child) { child->enter(); });
 }
 
 void Layer::exit()
 {
-    walk_entities(false, [](Entity* entity) { entity->exit(); });
-    walk_children(false, false, [](Layer* child) { child->exit(); });
+    if (walk_entities(false, [](Entity* entity) { entity->exit(); }))
+        walk_children(false, false, [](Layer* child) { child->exit(); });
 }
 
 void Layer::update(float dt)
 {
-    walk_entities(false, [dt](Entity* entity) { entity->update(dt); });
-    walk_children(false, false, [dt](Layer* child) { child->update(dt); });
+    if (walk_entities(false, [dt](Entity* entity) { entity->update(dt); }))
+        walk_children(false, false, [dt](Layer* child) { child->update(dt); });
 }
 
 void Layer::draw()
 {
     if (!visible())
         return;
-    walk_entities(true, [](Entity* entity) { entity->draw(); });
-    walk_children(false, true, [](Layer* child) { child->draw(); });
+    if (walk_entities(true, [](Entity* entity) { entity->draw(); }))
+        walk_children(false, true, [](Layer* child) { child->draw(); });
 }
 
 const std::string& Layer::get_type() const { return type_; }

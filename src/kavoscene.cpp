@@ -4,10 +4,13 @@
 #include <kavo/kavocamera.h>
 #include <kavo/kavocheckbutton.h>
 #include <kavo/kavodefaultlayer.h>
+#include <kavo/kavodirector.h>
 #include <kavo/kavoerror.h>
 #include <kavo/kavofiguremanager.h>
 #include <kavo/kavolabel.h>
 #include <kavo/kavosprite.h>
+
+#include "kavolivecall.h"
 
 namespace kavo {
 
@@ -69,10 +72,16 @@ T* Scene::create_layer_as(const std::string& name, const std::string& type)
     return dynamic_cast<T*>(create_layer(name, type));
 }
 
-Scene::Scene(const std::string& name) : name_(name), root_layer_(nullptr), action_manager_(nullptr), in_director_(false) {}
+Scene::Scene(const std::string& name)
+    : name_(name), root_layer_(nullptr), action_manager_(nullptr), in_director_(false), calls_(nullptr)
+{
+}
 
 Scene::~Scene()
 {
+    Live_Call::end_all(calls_);
+    if (Director* director = Director::singleton())
+        director->forget_scene(this);
     clear_scene();
     destroy_all_cameras();
     delete action_manager_;
@@ -259,41 +268,53 @@ void Scene::release(Layer* layer)
 
 void Scene::handle_key_char(char c)
 {
+    Live_Call call(calls_);
     on_key_char(c);
-    get_root_layer()->on_key_char(c);
+    if (call.alive)
+        get_root_layer()->on_key_char(c);
 }
 
 void Scene::handle_key_down(Key_Code key)
 {
+    Live_Call call(calls_);
     on_key_down(key);
-    get_root_layer()->on_key_down(key);
+    if (call.alive)
+        get_root_layer()->on_key_down(key);
 }
 
 void Scene::handle_key_up(Key_Code key)
 {
+    Live_Call call(calls_);
     on_key_up(key);
-    get_root_layer()->on_key_up(key);
+    if (call.alive)
+        get_root_layer()->on_key_up(key);
 }
 
 void Scene::handle_mouse_move(float x, float y)
 {
     const Point point(x, y);
+    Live_Call call(calls_);
     on_mouse_move(point);
-    get_root_layer()->on_mouse_move(point);
+    if (call.alive)
+        get_root_layer()->on_mouse_move(point);
 }
 
 void Scene::handle_mouse_down(float x, float y, Mouse_ButtonID button)
 {
     const Point point(x, y);
+    Live_Call call(calls_);
     on_mouse_down(point, button);
-    get_root_layer()->on_mouse_down(point, button);
+    if (call.alive)
+        get_root_layer()->on_mouse_down(point, button);
 }
 
 void Scene::handle_mouse_up(float x, float y, Mouse_ButtonID button)
 {
     const Point point(x, y);
+    Live_Call call(calls_);
     on_mouse_up(point, button);
-    get_root_layer()->on_mouse_up(point, button);
+    if (call.alive)
+        get_root_layer()->on_mouse_up(point, button);
 }
 
 void Scene::on_key_char(char) {}
@@ -309,8 +330,10 @@ void Scene::exit() { get_root_layer()->exit(); }
 
 void Scene::update(float dt)
 {
+    Live_Call call(calls_);
     action_manager()->update(dt);
-    get_root_layer()->update(dt);
+    if (call.alive)
+        get_root_layer()->update(dt);
 }
 
 void Scene::draw() { get_root_layer()->draw(); }

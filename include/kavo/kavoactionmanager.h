@@ -14,11 +14,12 @@ class Entity;
 // Owns and steps the running actions of one scene. Additions and removals, also those made from
 // inside a step or a callback, only mark or queue; the table of running actions changes only in
 // prepare(), at the start of the next update. An action found done in one update is deleted at the
-// start of the next, without being stopped.
+// start of the next, without being stopped. The manager may be deleted inside its own update (a
+// callback deleting the scene): the update ends there, as the running action's composites do.
 class KAVO_API Action_Manager {
 public:
     Action_Manager();
-    // Deletes every action it owns, each once.
+    // Deletes every action it owns, each once; the action being stepped goes when its step returns.
     virtual ~Action_Manager();
     Action_Manager(const Action_Manager&) = delete;
     Action_Manager& operator=(const Action_Manager&) = delete;
@@ -47,6 +48,7 @@ protected:
     static unsigned int tag_factory();
 
 private:
+    struct Update;
     struct Entry {
         uint32_t tag;
         bool removing;
@@ -61,6 +63,8 @@ private:
     std::vector<Entry> to_add_;
     std::vector<Entry> table_;
     std::size_t removing_count_;
+    // The updates in progress, innermost first.
+    Update* updating_;
 };
 
 }

@@ -14,7 +14,9 @@ extern template class KAVO_API Singleton<Director>;
 
 // Decides which scene runs. Requests are recorded and applied at the start of the next
 // draw_scene; a later request before then overwrites an earlier one (a scene taken off the stack
-// by the overwritten pop goes back on it). Holds scenes without owning them.
+// by the overwritten pop goes back on it). Holds scenes without owning them, and lets go of a scene
+// when it is destroyed: running, no scene runs until the next request is applied; pending, the
+// request is dropped; stacked, it leaves the stack.
 class KAVO_API Director : public Singleton<Director> {
 public:
     Director();
@@ -36,6 +38,10 @@ public:
     void resume();
 
 private:
+    friend class Scene;
+
+    // Called by a scene's destructor; calls nothing on the scene.
+    void forget_scene(Scene* scene);
     void request(Scene* scene, bool enter_next, bool drop_running);
     void withdraw_request();
     void apply_request();

@@ -11,6 +11,7 @@
 namespace kavo {
 
 class Entity;
+class Live_Call;
 
 // A node that holds entities: updates and draws them and its child layers, and hands the host's
 // input on to its visible child layers. A layer owns neither; the destroying operations hand each
@@ -61,13 +62,13 @@ public:
     Point pt_layer_to_scene(const Point& point);
 
 private:
-    struct Walk;
     typedef std::map<std::string, Entity*> Entity_Map;
 
     // Each walk runs over a copy, skips what left the live containers meanwhile and stops when a
-    // call deletes this layer, so a callback may destroy a layer, a sibling or the walker.
+    // call deletes this layer, so a callback may destroy a layer, a sibling or the walker. The
+    // entities' walk answers whether the layer is still there.
     template <typename Call>
-    void walk_entities(bool add_order, Call call);
+    bool walk_entities(bool add_order, Call call);
     template <typename Call>
     void walk_children(bool visible_only, bool add_order, Call call);
     Entity* detach_entity(Entity_Map::iterator entry);
@@ -84,7 +85,7 @@ private:
     std::string type_;
     unsigned entity_changes_;
     // The walks in progress over this layer, told when it is deleted under them; never copied.
-    Walk* walks_;
+    Live_Call* walks_;
 };
 
 }

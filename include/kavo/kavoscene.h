@@ -17,6 +17,7 @@ class Entity;
 class Figure;
 class Label;
 class Layer;
+class Live_Call;
 class Sprite;
 
 // The host's key vocabulary; the engine only passes these on. The values are the Win32 virtual-key
@@ -43,7 +44,9 @@ enum Mouse_ButtonID : int { mouse_left = 0, mouse_right = 1, mouse_middle = 2 };
 
 // What the director runs: creates, names and owns its layers, entities and cameras, keeps the root
 // layer everything shown hangs from, owns the action manager of its entities and takes the host's
-// input. Destroying an object first undoes the links the engine follows to it.
+// input. Destroying an object first undoes the links the engine follows to it; destroying the scene
+// takes it off the director, and a scene destroyed inside its own update, draw or input handling
+// (by an action or a button's callback) ends that call there.
 class KAVO_API Scene {
 public:
     explicit Scene(const std::string& name);
@@ -146,6 +149,8 @@ private:
     Camera_Map camera_map_;
     Action_Manager* action_manager_;
     bool in_director_;
+    // The update and input calls in progress on this scene, told when it is deleted under them.
+    Live_Call* calls_;
 };
 
 }

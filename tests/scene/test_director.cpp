@@ -1,8 +1,13 @@
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <kavo/kavoactioncomposites.h>
+#include <kavo/kavoactioninstants.h>
 #include <kavo/kavoactionintervals.h>
+#include <kavo/kavobutton.h>
 #include <kavo/kavodirector.h>
 #include <kavo/kavoerror.h>
 #include <kavo/kavolabel.h>
@@ -170,6 +175,274 @@ TEST_F(Root_Director, the_render_stage_draws_the_running_scene_between_the_clear
     root->destroy();
     EXPECT_EQ(nullptr, Director::singleton());
 }
+
+// Runs a deed once, when first called back: as a button's slot, an action's function, a frame
+// listener at the start of the next frame, or an entity's draw.
+class Deed : public tovu::function_base1<bool, kavo::Button*>,
+             public tovu::function_base2<bool, kavo::Entity*, unsigned int>,
+             public kavo::Frame_Listener,
+             public kavo::Entity {
+public:
+    explicit Deed(std::function<void()> then) : Entity("deed", "Deed_Entity", nullptr), then(std::move(then)) {}
+
+    bool operator()(kavo::Button*) override { return run(); }
+    bool operator()(kavo::Entity*, unsigned int) override { return run(); }
+    bool frame_started(const kavo::Frame_Event&) override { return run(); }
+    bool frame_render_targets(const kavo::Frame_Event&) override { return true; }
+    bool frame_ended(const kavo::Frame_Event&) override { return true; }
+    void draw() override { run(); }
+
+    bool run()
+    {
+        if (then)
+            std::exchange(then, nullptr)();
+        return true;
+    }
+
+private:
+    std::function<void()> then;
+};
+
+// Hands its key-down hook to a deed.
+class Keyed_Scene : public Recording_Scene {
+public:
+    using Recording_Scene::Recording_Scene;
+    void on_key_down(kavo::Key_Code) override
+    {
+        if (deed)
+            deed->run();
+    }
+
+    Deed* deed = nullptr;
+};
+
+// Four scenes on the heap, each with a button over (0, 0) to (10, 10) and a label on a layer below
+// its root layer: a and b stacked, c running, d waiting. A deed may delete any of them.
+struct Stage {
+    Stage()
+    {
+        a = make("a");
+        b = make("b");
+        c = make("c");
+        d = make("d");
+    }
+    ~Stage()
+    {
+        for (Keyed_Scene* scene : {a, b, c, d})
+            delete scene;
+    }
+
+    static Keyed_Scene* make(const std::string& name)
+    {
+        Keyed_Scene* scene = new Keyed_Scene(name);
+        kavo::Layer* layer = scene->create_default_layer("layer");
+        scene->get_root_layer()->add_child(layer);
+        layer->attach_entity(scene->create_label("label", kavo::Size(1, 1)));
+        scene->get_root_layer()->add_child(scene->create_button("press", kavo::Size(10, 10)));
+        return scene;
+    }
+
+    static void destroy(Keyed_Scene*& scene)
+    {
+        delete scene;
+        scene = nullptr;
+    }
+
+    Director* director = Director::singleton();
+    Keyed_Scene *a, *b, *c, *d;
+};
+
+enum Called_From { from_host, from_button, from_key, from_listener, from_action, from_draw };
+
+struct Lifetime_Case {
+    const char* name;
+    Called_From from;
+    std::function<void(Stage&)> deed;
+    // The scene running after the deed and a frame ("-" for none), then each one that a pop brings back.
+    const char* held;
+};
+
+class Director_Lifetime : public Root_Fixture, public ::testing::WithParamInterface<Lifetime_Case> {
+protected:
+    void SetUp() override
+    {
+        Root_Fixture::SetUp();
+        open_window();
+        stage.reset(new Stage);
+        for (kavo::Scene* scene : {stage->a, stage->b, stage->c}) {
+            stage->director->push_scene(scene);
+            frame();
+        }
+    }
+    void TearDown() override
+    {
+        root->remove_frame_listener(&deed);
+        stage.reset();
+        Root_Fixture::TearDown();
+    }
+
+    void frame()
+    {
+        kavo_platform::test::advance_ms(10);
+        root->render_one_frame();
+    }
+
+    std::string held()
+    {
+        const auto name = [](kavo::Scene* scene) { return scene ? scene->get_name() : std::string("-"); };
+        std::string names = name(stage->director->get_run_scene());
+        while (error_of([this] { stage->director->pop_scene(); }).empty()) {
+            frame();
+            names += " " + name(stage->director->get_run_scene());
+        }
+        return names;
+    }
+
+    std::unique_ptr<Stage> stage;
+    Deed deed{[this] { GetParam().deed(*stage); }};
+};
+
+// The director lets go of a scene when it is destroyed, wherever it held it, and a scene destroyed
+// inside its own update, draw or input touches nothing of itself on the way out.
+TEST_P(Director_Lifetime, a_destroyed_scene_is_held_nowhere_and_the_rest_switch_as_asked)
+{
+    Keyed_Scene* c = stage->c;
+    switch (GetParam().from) {
+    case from_host:
+        GetParam().deed(*stage);
+        break;
+    case from_button:
+        static_cast<kavo::Button*>(c->get_layer("press"))->set_slot(&deed);
+        c->handle_mouse_down(5, 5, kavo::mouse_left);
+        break;
+    case from_key:
+        c->deed = &deed;
+        c->handle_key_down(kavo::key_space);
+        break;
+    case from_listener:
+        root->add_frame_listener(&deed);
+        break;
+    case from_action:
+        // A sequence within a sequence: the outer one still runs code of its own after the inner returns.
+        c->get_entity("label")->run_action(new kavo::Action_Sequence(
+            new kavo::Action_Sequence(new kavo::Action_Func(&deed, 0), new kavo::Action_Delay(1), nullptr),
+            new kavo::Action_Move_By(1, kavo::Point(10, 0)), nullptr));
+        break;
+    case from_draw:
+        c->get_layer("layer")->attach_entity(&deed);
+        break;
+    }
+    frame();
+    if (auto* running = static_cast<Recording_Scene*>(stage->director->get_run_scene())) {
+        EXPECT_EQ(1, running->enters);
+    }
+    frame();
+    EXPECT_EQ(GetParam().held, held());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Deeds, Director_Lifetime,
+    ::testing::Values(
+        Lifetime_Case{"pop_then_delete_from_a_button", from_button,
+                      [](Stage& s) {
+                          s.director->pop_scene();
+                          Stage::destroy(s.c);
+                      },
+                      "b a"},
+        Lifetime_Case{"replace_then_delete_from_a_button", from_button,
+                      [](Stage& s) {
+                          s.director->replace_scene(s.d);
+                          Stage::destroy(s.c);
+                      },
+                      "d b a"},
+        Lifetime_Case{"pop_then_delete_from_a_listener", from_listener,
+                      [](Stage& s) {
+                          s.director->pop_scene();
+                          Stage::destroy(s.c);
+                      },
+                      "b a"},
+        Lifetime_Case{"replace_then_delete_from_a_listener", from_listener,
+                      [](Stage& s) {
+                          s.director->replace_scene(s.d);
+                          Stage::destroy(s.c);
+                      },
+                      "d b a"},
+        Lifetime_Case{"delete_a_stacked_scene_then_pop", from_host,
+                      [](Stage& s) {
+                          Stage::destroy(s.b);
+                          s.director->pop_scene();
+                      },
+                      "a"},
+        Lifetime_Case{"delete_a_pending_push", from_host,
+                      [](Stage& s) {
+                          s.director->push_scene(s.d);
+                          Stage::destroy(s.d);
+                      },
+                      "c b a"},
+        Lifetime_Case{"deleted_by_its_own_button", from_button, [](Stage& s) { Stage::destroy(s.c); }, "- b a"},
+        Lifetime_Case{"deleted_by_its_own_key_handler", from_key, [](Stage& s) { Stage::destroy(s.c); }, "- b a"},
+        Lifetime_Case{"deleted_by_its_own_action_func", from_action, [](Stage& s) { Stage::destroy(s.c); }, "- b a"},
+        Lifetime_Case{"deleted_by_its_own_entity_draw", from_draw, [](Stage& s) { Stage::destroy(s.c); }, "- b a"}),
+    [](const ::testing::TestParamInfo<Lifetime_Case>& info) { return std::string(info.param.name); });
+
+// The smallest host's scene on the stack, a label moved by an action, run by the frame loop until
+// the fourth frame's start ends it; the host asks for its scene with a push or a replace.
+std::string run_host(kavo::Root* root, bool replace)
+{
+    struct Three_Frames : kavo::Frame_Listener {
+        int frames = 0;
+        bool frame_started(const kavo::Frame_Event&) override { return ++frames <= 3; }
+        bool frame_render_targets(const kavo::Frame_Event&) override { return true; }
+        bool frame_ended(const kavo::Frame_Event&) override
+        {
+            kavo_platform::test::advance_ms(10);
+            return true;
+        }
+    } timer;
+    Recording_Scene scene("main");
+    kavo::Layer* layer = scene.create_default_layer("main");
+    scene.get_root_layer()->add_child(layer);
+    kavo::Label* label = scene.create_label("hello", kavo::Size(800, 20));
+    label->run_action(new kavo::Action_Move_By(1, kavo::Point(100, 0)));
+    layer->attach_entity(label);
+    const std::string refused = error_of([&] {
+        if (replace)
+            Director::singleton()->replace_scene(&scene);
+        else
+            Director::singleton()->push_scene(&scene);
+    });
+    root->add_frame_listener(&timer);
+    root->start_rendering();
+    root->remove_frame_listener(&timer);
+    if (refused.empty()) {
+        EXPECT_EQ(1, scene.enters);
+        EXPECT_EQ(0, scene.exits);
+        EXPECT_EQ(size_t(timer.frames), scene.updates.size());
+        EXPECT_LT(0, label->position().x);
+    }
+    return refused;
+}
+
+class Host_Twice : public Root_Fixture, public ::testing::WithParamInterface<bool> {};
+
+// The first scene is gone when the second host asks for its own: the director holds none, so a push
+// runs the second scene alone and a replace is refused.
+TEST_P(Host_Twice, the_second_host_finds_no_scene_of_the_first)
+{
+    open_window();
+    EXPECT_EQ("", run_host(root, false));
+    EXPECT_EQ(GetParam() ? " no running_scene_" : "", run_host(root, GetParam()));
+    EXPECT_EQ(nullptr, Director::singleton()->get_run_scene());
+    EXPECT_EQ(nullptr, Director::singleton()->get_next_scene());
+    EXPECT_EQ("no scene in stack", error_of([] { Director::singleton()->pop_scene(); }));
+    kavo_platform::test::advance_ms(10);
+    root->render_one_frame();
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, Host_Twice, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "replace" : "push");
+                         });
 
 }
 }
