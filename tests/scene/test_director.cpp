@@ -340,33 +340,28 @@ TEST_P(Director_Lifetime, a_destroyed_scene_is_held_nowhere_and_the_rest_switch_
     EXPECT_EQ(GetParam().held, held());
 }
 
+// The running scene c: popped or replaced, then deleted; or deleted alone.
+void pop_then_delete(Stage& s)
+{
+    s.director->pop_scene();
+    Stage::destroy(s.c);
+}
+
+void replace_then_delete(Stage& s)
+{
+    s.director->replace_scene(s.d);
+    Stage::destroy(s.c);
+}
+
+void delete_running(Stage& s) { Stage::destroy(s.c); }
+
 INSTANTIATE_TEST_SUITE_P(
     Deeds, Director_Lifetime,
     ::testing::Values(
-        Lifetime_Case{"pop_then_delete_from_a_button", from_button,
-                      [](Stage& s) {
-                          s.director->pop_scene();
-                          Stage::destroy(s.c);
-                      },
-                      "b a"},
-        Lifetime_Case{"replace_then_delete_from_a_button", from_button,
-                      [](Stage& s) {
-                          s.director->replace_scene(s.d);
-                          Stage::destroy(s.c);
-                      },
-                      "d b a"},
-        Lifetime_Case{"pop_then_delete_from_a_listener", from_listener,
-                      [](Stage& s) {
-                          s.director->pop_scene();
-                          Stage::destroy(s.c);
-                      },
-                      "b a"},
-        Lifetime_Case{"replace_then_delete_from_a_listener", from_listener,
-                      [](Stage& s) {
-                          s.director->replace_scene(s.d);
-                          Stage::destroy(s.c);
-                      },
-                      "d b a"},
+        Lifetime_Case{"pop_then_delete_from_a_button", from_button, pop_then_delete, "b a"},
+        Lifetime_Case{"replace_then_delete_from_a_button", from_button, replace_then_delete, "d b a"},
+        Lifetime_Case{"pop_then_delete_from_a_listener", from_listener, pop_then_delete, "b a"},
+        Lifetime_Case{"replace_then_delete_from_a_listener", from_listener, replace_then_delete, "d b a"},
         Lifetime_Case{"delete_a_stacked_scene_then_pop", from_host,
                       [](Stage& s) {
                           Stage::destroy(s.b);
@@ -379,10 +374,10 @@ INSTANTIATE_TEST_SUITE_P(
                           Stage::destroy(s.d);
                       },
                       "c b a"},
-        Lifetime_Case{"deleted_by_its_own_button", from_button, [](Stage& s) { Stage::destroy(s.c); }, "- b a"},
-        Lifetime_Case{"deleted_by_its_own_key_handler", from_key, [](Stage& s) { Stage::destroy(s.c); }, "- b a"},
-        Lifetime_Case{"deleted_by_its_own_action_func", from_action, [](Stage& s) { Stage::destroy(s.c); }, "- b a"},
-        Lifetime_Case{"deleted_by_its_own_entity_draw", from_draw, [](Stage& s) { Stage::destroy(s.c); }, "- b a"}),
+        Lifetime_Case{"deleted_by_its_own_button", from_button, delete_running, "- b a"},
+        Lifetime_Case{"deleted_by_its_own_key_handler", from_key, delete_running, "- b a"},
+        Lifetime_Case{"deleted_by_its_own_action_func", from_action, delete_running, "- b a"},
+        Lifetime_Case{"deleted_by_its_own_entity_draw", from_draw, delete_running, "- b a"}),
     [](const ::testing::TestParamInfo<Lifetime_Case>& info) { return std::string(info.param.name); });
 
 // The smallest host's scene on the stack, a label moved by an action, run by the frame loop until
