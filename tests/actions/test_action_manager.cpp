@@ -10,6 +10,7 @@
 #include <kavo/kavoactioninstants.h>
 #include <kavo/kavoactionintervals.h>
 #include <kavo/kavoactionmanager.h>
+#include <kavo/kavoerror.h>
 
 #include "action_probes.h"
 
@@ -233,3 +234,86 @@ TEST_F(Manager_Test, the_destructor_deletes_actions_in_every_collection_once)
     }
     EXPECT_EQ(4, deleted);
 }
+
+namespace {
+
+struct Twice_Case {
+    const char* name;
+    bool other_manager;
+    bool other_entity;
+    int frames_before;
+};
+
+class Run_Twice : public Manager_Test, public ::testing::WithParamInterface<Twice_Case> {
+protected:
+    Action_Manager other_manager;
+    Test_Entity other_entity;
+};
+
+}
+
+// The second run is refused before it touches the action: the first goes on with its tag, target
+// and pause, is stepped once a frame and deleted once. A copy is another action and runs.
+TEST_P(Run_Twice, is_refused_and_the_first_run_goes_on)
+{
+    const Twice_Case& c = GetParam();
+    Probe* a = probe("a", 1);
+    const unsigned int tag = add(a, &entity);
+    for (int i = 0; i < c.frames_before; ++i)
+        frame();
+    Action_Manager& second = c.other_manager ? other_manager : manager;
+    Entity* target = c.other_entity ? &other_entity : &entity;
+    try {
+        second.add_action(a, target, true);
+        ADD_FAILURE() << "no error";
+    } catch (const scene_error& e) {
+        EXPECT_EQ("action " + std::to_string(tag) + " is already run by a manager !", std::string(e.what()));
+    }
+    EXPECT_EQ(tag, a->get_tag());
+    EXPECT_EQ(&entity, a->target());
+    EXPECT_FALSE(a->is_pause());
+    EXPECT_NO_THROW(second.add_action(new Action_Interval(*a), target, false));
+
+    for (int i = c.frames_before; i < 4; ++i)
+        frame();
+    EXPECT_EQ("a start; | a 0.5; | a 1; | | ", log);
+    EXPECT_EQ(1, deleted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Run_Twice,
+                         ::testing::Values(Twice_Case{"one_entity", false, false, 0},
+                                           Twice_Case{"one_entity_after_a_frame", false, false, 1},
+                                           Twice_Case{"two_entities", false, true, 0},
+                                           Twice_Case{"two_managers", true, true, 0},
+                                           Twice_Case{"two_managers_after_a_frame", true, true, 1}),
+                         [](const ::testing::TestParamInfo<Twice_Case>& info) { return std::string(info.param.name); });
+
+struct Null_Case {
+    const char* name;
+    std::function<void(Action_Manager&, Entity*)> run;
+};
+
+class Null_Actions : public ::testing::TestWithParam<Null_Case> {};
+
+TEST_P(Null_Actions, are_refused)
+{
+    Action_Manager manager;
+    Test_Entity entity;
+    try {
+        GetParam().run(manager, &entity);
+        ADD_FAILURE() << "no error";
+    } catch (const scene_error& e) {
+        EXPECT_STREQ("action is null !", e.what());
+    }
+    manager.update(1);
+    EXPECT_EQ(0, manager.number_of_actions(&entity));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Null_Actions,
+    ::testing::Values(Null_Case{"run", [](Action_Manager& m, Entity* e) { m.add_action(nullptr, e, false); }},
+                      Null_Case{"repeated",
+                                [](Action_Manager& m, Entity* e) {
+                                    m.add_action(new Action_Repeat_Forever(nullptr), e, false);
+                                }}),
+    [](const ::testing::TestParamInfo<Null_Case>& info) { return std::string(info.param.name); });
