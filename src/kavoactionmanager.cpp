@@ -92,6 +92,10 @@ void Action_Manager::add_action(Action* action, Entity* target, bool pause)
     std::unique_ptr<Action> owned(action);
     Action_Run run(action);
     action->start_with_target(target);
+    // Done as soon as started (a duration of 0), it would never be stepped: it takes its whole
+    // effect here, children of a composite each in turn.
+    if (!run.removed && action->is_done())
+        action->update(1.0f);
     to_add_.push_back(Entry{tag, run.removed, action});
     owned.release();
 }
