@@ -97,6 +97,12 @@ void Action_Spawn::stop()
 
 void Action_Spawn::update(float t) { inner_->update(t); }
 
+Action_Repeat_Forever::Action_Repeat_Forever(Action* inner) : stopped_(false), inner_(inner)
+{
+    if (inner == nullptr)
+        throw scene_error("action is null !", __LINE__, __FILE__);
+}
+
 Action_Repeat_Forever::~Action_Repeat_Forever() { delete inner_; }
 
 // The target first, so that a child destroying it at its start is found among its actions.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 #include <kavo/kavoaction.h>
 #include <kavo/kavoerror.h>
@@ -117,15 +118,26 @@ Action_Manager::Entry* Action_Manager::find(std::vector<Entry>& entries, unsigne
 
 void Action_Manager::add_action(Action* action, Entity* target, bool pause)
 {
+    if (action == nullptr)
+        throw scene_error("action is null !", __LINE__, __FILE__);
+    // Run already, by this manager or another one: a second entry would step and delete it twice.
+    if (action->owned_)
+        throw scene_error("action " + std::to_string(action->get_tag()) + " is already run by a manager !", __LINE__,
+                          __FILE__);
     unsigned int tag = tag_factory();
     if (find(table_, tag))
         throw scene_error("action id is in manager !", __LINE__, __FILE__);
     action->set_tag(tag);
     action->set_pause(pause);
+    action->owned_ = true;
     // Owned from here: a start that throws (a host callback) deletes the action on its way out.
     std::unique_ptr<Action> owned(action);
     Action_Run run(action);
     action->start_with_target(target);
+    // Done as soon as started (a duration of 0), it would never be stepped: it takes its whole
+    // effect here, children of a composite each in turn.
+    if (!run.removed && action->is_done())
+        action->update(1.0f);
     to_add_.push_back(Entry{tag, run.removed, action});
     owned.release();
 }

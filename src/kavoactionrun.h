@@ -6,10 +6,11 @@ namespace kavo {
 class Action;
 class Entity;
 
-// The outermost actions being started or stepped by a manager now, innermost first. Removing an
-// action marks its run as well as its manager entry: a host callback inside a child may destroy the
-// target (whose actions are removed first), and a composite checks the mark after each child call
-// that has another one after it, so it touches neither the target nor its later children again.
+// The outermost actions being started, updated or stepped by a manager now, innermost first.
+// Removing an action marks its run as well as its manager entry: a host callback inside a child may
+// destroy the target (whose actions are removed first), and a composite checks the mark after each
+// child call that has another one after it, so it touches neither the target nor its later children
+// again.
 class Action_Run {
 public:
     explicit Action_Run(Action* action) : action(action), removed(false), outer_(innermost_) { innermost_ = this; }

@@ -5,13 +5,20 @@
 
 namespace kavo {
 
+class Action_Manager;
 class Entity;
 
 // A timed operation on one entity. The manager (or a composite) that owns it starts it with its
 // target, steps it and asks whether it is done; this base is done at once and changes nothing.
 class KAVO_API Action {
 public:
-    Action() : tag_(0), pause_(false), data_(0), target_(nullptr) {}
+    Action() : tag_(0), pause_(false), owned_(false), data_(0), target_(nullptr) {}
+    // Copies take the values, not the ownership: a copy is another action, held by no manager yet.
+    Action(const Action& other)
+        : tag_(other.tag_), pause_(other.pause_), owned_(false), data_(other.data_), target_(other.target_)
+    {
+    }
+    Action& operator=(const Action& other);
     // Owners delete actions through this pointer type; no destructor touches the target.
     virtual ~Action();
 
@@ -36,8 +43,12 @@ public:
     virtual void set_speed(float) {}
 
 private:
+    friend class Action_Manager;
+
     uint32_t tag_;
     bool pause_;
+    // Set once a manager has taken the action over; it keeps it until it deletes it.
+    bool owned_;
     uint32_t data_;
     Entity* target_;
 };

@@ -43,10 +43,11 @@ private:
 };
 
 // Steps its one action and restarts it each time it is done; time past its end is dropped.
-// Done only once stopped, and a later start does not revive it.
+// Done only once stopped, and a later start does not revive it. A null action is refused with
+// scene_error.
 class KAVO_API Action_Repeat_Forever : public Action {
 public:
-    explicit Action_Repeat_Forever(Action* inner) : stopped_(false), inner_(inner) {}
+    explicit Action_Repeat_Forever(Action* inner);
     ~Action_Repeat_Forever() override;
     Action_Repeat_Forever(const Action_Repeat_Forever&) = delete;
     Action_Repeat_Forever& operator=(const Action_Repeat_Forever&) = delete;

@@ -25,7 +25,10 @@ public:
     Action_Manager& operator=(const Action_Manager&) = delete;
 
     // Takes the action over, tags it and starts it on the target at once; it is first stepped by
-    // the next update. If the start throws, the action is deleted and the error passes on.
+    // the next update. One done as soon as it has started (a duration of 0) is never stepped: it
+    // gets update(1) here instead. If the start or that update throws, the action is deleted and
+    // the error passes on. A null action, or one a manager holds already, is refused with
+    // scene_error and left as it is.
     void add_action(Action* action, Entity* target, bool pause);
     void update(float dt);
     // Deletes the actions queued for removal and moves the added ones into the table.

@@ -298,6 +298,12 @@ INSTANTIATE_TEST_SUITE_P(
                                                       nullptr);
                           },
                           {0.1f}},
+        // Of 0 s, it runs in run_action, and the hide after the function never comes.
+        Self_Destroy_Case{"sequence_of_instants_in_run_action",
+                          [](Destroying_Callback* d) {
+                              return new Action_Sequence(new Action_Func(d, 0), new Action_Hide, nullptr);
+                          },
+                          {}},
         Self_Destroy_Case{"spawn_of_instants_at_its_start",
                           [](Destroying_Callback* d) {
                               return new Action_Spawn(new Action_Func(d, 0), new Action_Hide, nullptr);
@@ -315,8 +321,9 @@ INSTANTIATE_TEST_SUITE_P(
                           {0.1f}}),
     [](const ::testing::TestParamInfo<Self_Destroy_Case>& info) { return std::string(info.param.name); });
 
-// The common idiom: move, then go. The other entity's actions run on.
-TEST_F(Self_Destroying, an_entity_destroys_itself_at_the_end_of_its_sequence)
+// The common idiom: move, then go. The other entity's actions run on. It guards the idiom only: the
+// function is the last child, so nothing of the sequence would touch the entity after it anyway.
+TEST_F(Self_Destroying, guards_the_idiom_of_an_entity_destroying_itself_at_the_end_of_its_sequence)
 {
     Entity* other = scene.create_label("other", Size(1, 1));
     other->run_action(new Action_Move_To(2, Point(20, 0)));

@@ -10,6 +10,7 @@
 #include <kavo/kavoactioninstants.h>
 #include <kavo/kavoactionintervals.h>
 #include <kavo/kavoactionmanager.h>
+#include <kavo/kavoerror.h>
 
 #include "action_probes.h"
 
@@ -99,19 +100,21 @@ TEST_F(Manager_Test, tags_grow_by_one_across_managers)
     EXPECT_EQ(nullptr, manager.get_action(first + 1));
 }
 
-TEST_F(Manager_Test, an_instant_action_acts_in_add_action_and_is_never_stepped)
+// Done once started, an action of 0 s gets its update(1) in add_action and is never stepped.
+TEST_F(Manager_Test, an_action_of_zero_seconds_acts_in_add_action_and_is_never_stepped)
 {
     entity.set_visible(false);
-    int stepped = 0;
+    int updated = 0;
     auto* show = new Action_Show;
     add(show, &entity);
     EXPECT_TRUE(entity.visible());
-    add(new Hook(0, [&] { ++stepped; }), &entity);
+    add(new Hook(0, [&] { ++updated; }), &entity);
     add(new Action_Move_To(0, Point(50, 50)), &entity);
+    EXPECT_EQ(1, updated);
+    EXPECT_FLOAT_EQ(50, entity.position().x);
     frame();
     frame();
-    EXPECT_EQ(0, stepped);
-    EXPECT_FLOAT_EQ(0, entity.position().x);
+    EXPECT_EQ(1, updated);
     EXPECT_EQ(0, manager.number_of_actions(&entity));
 }
 
@@ -172,6 +175,7 @@ TEST_F(Manager_Test, an_action_queued_for_removal_is_not_stepped_again_in_the_wa
     EXPECT_EQ(1, deleted);
 }
 
+// b, of 0 s, takes its effect when it starts, paused or not.
 TEST_F(Manager_Test, paused_actions_are_not_stepped_but_still_deleted_when_done)
 {
     add(probe("a", 1), &entity, true);
@@ -182,7 +186,7 @@ TEST_F(Manager_Test, paused_actions_are_not_stepped_but_still_deleted_when_done)
     manager.pause_target(&entity);
     frame();
     frame();
-    EXPECT_EQ("a start; b start; | | a 0.5; | | ", log);
+    EXPECT_EQ("a start; b start; b 1; | | a 0.5; | | ", log);
     EXPECT_EQ(1, deleted);
     Test_Entity idle;
     manager.pause_target(&idle);
@@ -233,3 +237,175 @@ TEST_F(Manager_Test, the_destructor_deletes_actions_in_every_collection_once)
     }
     EXPECT_EQ(4, deleted);
 }
+
+namespace {
+
+struct Twice_Case {
+    const char* name;
+    bool other_manager;
+    bool other_entity;
+    int frames_before;
+};
+
+class Run_Twice : public Manager_Test, public ::testing::WithParamInterface<Twice_Case> {
+protected:
+    Action_Manager other_manager;
+    Test_Entity other_entity;
+};
+
+}
+
+// The second run is refused before it touches the action: the first goes on with its tag, target
+// and pause, is stepped once a frame and deleted once. A copy is another action and runs.
+TEST_P(Run_Twice, is_refused_and_the_first_run_goes_on)
+{
+    const Twice_Case& c = GetParam();
+    Probe* a = probe("a", 1);
+    const unsigned int tag = add(a, &entity);
+    for (int i = 0; i < c.frames_before; ++i)
+        frame();
+    Action_Manager& second = c.other_manager ? other_manager : manager;
+    Entity* target = c.other_entity ? &other_entity : &entity;
+    try {
+        second.add_action(a, target, true);
+        ADD_FAILURE() << "no error";
+    } catch (const scene_error& e) {
+        EXPECT_EQ("action " + std::to_string(tag) + " is already run by a manager !", std::string(e.what()));
+    }
+    EXPECT_EQ(tag, a->get_tag());
+    EXPECT_EQ(&entity, a->target());
+    EXPECT_FALSE(a->is_pause());
+    EXPECT_NO_THROW(second.add_action(new Action_Interval(*a), target, false));
+
+    for (int i = c.frames_before; i < 4; ++i)
+        frame();
+    EXPECT_EQ("a start; | a 0.5; | a 1; | | ", log);
+    EXPECT_EQ(1, deleted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Run_Twice,
+                         ::testing::Values(Twice_Case{"one_entity", false, false, 0},
+                                           Twice_Case{"one_entity_after_a_frame", false, false, 1},
+                                           Twice_Case{"two_entities", false, true, 0},
+                                           Twice_Case{"two_managers", true, true, 0},
+                                           Twice_Case{"two_managers_after_a_frame", true, true, 1}),
+                         [](const ::testing::TestParamInfo<Twice_Case>& info) { return std::string(info.param.name); });
+
+struct Null_Case {
+    const char* name;
+    std::function<void(Action_Manager&, Entity*)> run;
+};
+
+class Null_Actions : public ::testing::TestWithParam<Null_Case> {};
+
+TEST_P(Null_Actions, are_refused)
+{
+    Action_Manager manager;
+    Test_Entity entity;
+    try {
+        GetParam().run(manager, &entity);
+        ADD_FAILURE() << "no error";
+    } catch (const scene_error& e) {
+        EXPECT_STREQ("action is null !", e.what());
+    }
+    manager.update(1);
+    EXPECT_EQ(0, manager.number_of_actions(&entity));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Null_Actions,
+    ::testing::Values(Null_Case{"run", [](Action_Manager& m, Entity* e) { m.add_action(nullptr, e, false); }},
+                      Null_Case{"repeated",
+                                [](Action_Manager& m, Entity* e) {
+                                    m.add_action(new Action_Repeat_Forever(nullptr), e, false);
+                                }}),
+    [](const ::testing::TestParamInfo<Null_Case>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// Writes each call's value and where the entity stood then: "2 at 3,4 hidden; ".
+class Recording_Callback : public tovu::function_base2<bool, Entity*, unsigned int> {
+public:
+    bool operator()(Entity* e, unsigned int data) override
+    {
+        log += std::to_string(data) + " at " + std::to_string(int(e->position().x)) + "," +
+               std::to_string(int(e->position().y)) + (e->visible() ? "" : " hidden") + "; ";
+        return true;
+    }
+
+    std::string log;
+};
+
+struct Zero_Case {
+    const char* name;
+    std::function<Action*(Recording_Callback*)> make;
+    Point end;
+    bool visible;
+    std::string calls;
+};
+
+class Zero_Length : public Manager_Test, public ::testing::WithParamInterface<Zero_Case> {};
+
+const unsigned int MANY = 10000;
+
+// The functions from..to - 1 as a sequence of two halves, each one such a sequence in turn.
+Action* functions(Recording_Callback* callback, unsigned int from, unsigned int to)
+{
+    if (to - from == 1)
+        return new Action_Func(callback, from);
+    const unsigned int half = from + (to - from) / 2;
+    return new Action_Sequence(functions(callback, from, half), functions(callback, half, to), nullptr);
+}
+
+std::string many_calls()
+{
+    std::string calls;
+    for (unsigned int i = 0; i < MANY; ++i)
+        calls += std::to_string(i) + " at 0,0; ";
+    return calls;
+}
+
+}
+
+// Each child runs once, in order, inside add_action; the frames after change nothing.
+TEST_P(Zero_Length, takes_its_whole_effect_once_when_it_starts)
+{
+    const Zero_Case& c = GetParam();
+    Recording_Callback callback;
+    add(c.make(&callback), &entity);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(c.calls, callback.log);
+        EXPECT_FLOAT_EQ(c.end.x, entity.position().x);
+        EXPECT_FLOAT_EQ(c.end.y, entity.position().y);
+        EXPECT_EQ(c.visible, entity.visible());
+        frame();
+    }
+    EXPECT_EQ(0, manager.number_of_actions(&entity));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Zero_Length,
+    ::testing::Values(
+        Zero_Case{"sequence_of_instants",
+                  [](Recording_Callback* f) {
+                      return new Action_Sequence(new Action_Func(f, 0), new Action_Place(Point(3, 4)),
+                                                 new Action_Func(f, 1), new Action_Hide, new Action_Func(f, 2),
+                                                 nullptr);
+                  },
+                  Point(3, 4), false, "0 at 0,0; 1 at 3,4; 2 at 3,4 hidden; "},
+        Zero_Case{"move_by", [](Recording_Callback*) { return new Action_Move_By(0, Point(100, 0)); },
+                  Point(100, 0), true, ""},
+        Zero_Case{"move_to_then_a_function",
+                  [](Recording_Callback* f) {
+                      return new Action_Sequence(new Action_Move_To(0, Point(50, 60)), new Action_Func(f, 0),
+                                                 nullptr);
+                  },
+                  Point(50, 60), true, "0 at 50,60; "},
+        Zero_Case{"spawn_of_a_move_and_a_hide",
+                  [](Recording_Callback*) {
+                      return new Action_Spawn(new Action_Move_By(0, Point(10, 0)), new Action_Hide, nullptr);
+                  },
+                  Point(10, 0), false, ""},
+        Zero_Case{"ten_thousand_functions", [](Recording_Callback* f) { return functions(f, 0, MANY); },
+                  Point(0, 0), true, many_calls()}),
+    [](const ::testing::TestParamInfo<Zero_Case>& info) { return std::string(info.param.name); });
