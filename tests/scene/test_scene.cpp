@@ -220,13 +220,14 @@ TEST_P(Same_Named_Twins, leave_no_link_to_a_deleted_object)
     scene->get_root_layer()->add_child(holder);
     std::function<bool()> linked[2];
     if (c.twins == Twins::layers) {
-        Layer* first = scene->create_default_layer("twin");
-        Layer* second = scene->create_default_layer("twin2");
-        second->set_name("twin");
+        // Longer names than the holder's, so that the scene releases the holder before them.
+        Layer* first = scene->create_default_layer("twinned");
+        Layer* second = scene->create_default_layer("twinned2");
+        second->set_name("twinned");
         holder->add_child(first);
         holder->add_child(second);
-        linked[0] = [&scene, first] { return scene->has_layer("twin") && first->get_parent(); };
-        linked[1] = [&scene, second] { return scene->has_layer("twin2") && second->get_parent(); };
+        linked[0] = [&scene, first] { return scene->has_layer("twinned") && first->get_parent(); };
+        linked[1] = [&scene, second] { return scene->has_layer("twinned2") && second->get_parent(); };
     } else {
         Entity* label = scene->create_label("main", Size(1, 1));
         Entity* camera = scene->create_camera("main");
@@ -265,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
         Twin_Case{"clear_scene_twin_layers", Twins::layers, [](Scene& s, Layer*) { s.clear_scene(); }, false, false},
         Twin_Case{"remove_all_children", Twins::layers, [](Scene&, Layer* h) { h->remove_all_children(); }, false,
                   false},
-        Twin_Case{"destroy_layer_the_second", Twins::layers, [](Scene& s, Layer*) { s.destroy_layer("twin2"); }, true,
+        Twin_Case{"destroy_layer_the_second", Twins::layers, [](Scene& s, Layer*) { s.destroy_layer("twinned2"); }, true,
                   false}),
     [](const ::testing::TestParamInfo<Twin_Case>& info) { return std::string(info.param.name); });
 
