@@ -41,6 +41,10 @@ void Node::add_child(Node* child)
 {
     if (Node* parent = child->get_parent())
         throw scene_error(child->get_name() + " already was a child of " + parent->get_name(), __LINE__, __FILE__);
+    for (Node* node = this; node; node = node->get_parent()) {
+        if (node == child)
+            throw scene_error(child->get_name() + " would be its own ancestor under " + get_name(), __LINE__, __FILE__);
+    }
     child_map_.insert(Child_Map::value_type(child->get_name(), child));
     child_list_.push_back(child);
     ++child_changes_;

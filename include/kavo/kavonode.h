@@ -37,7 +37,8 @@ public:
     virtual Node* get_child(const std::string& name) const;
     // In name order; null past the end.
     virtual Node* get_child(int index) const;
-    // A second child under a taken name joins the add order only.
+    // A second child under a taken name joins the add order only. Refuses this node itself and its
+    // ancestors, which would close a loop.
     virtual void add_child(Node* child);
     virtual int num_children() const;
     virtual Node* remove_child(const std::string& name);
