@@ -242,6 +242,23 @@ void Layer::detach_all_entitys()
     ++entity_changes_;
 }
 
+void Layer::detach_entities(std::vector<Entity*> entities)
+{
+    std::sort(entities.begin(), entities.end());
+    auto listed = [&entities](Entity* entity) { return std::binary_search(entities.begin(), entities.end(), entity); };
+    auto kept = entity_list_.begin();
+    for (Entity* entity : entity_list_) {
+        if (listed(entity))
+            entity->notify_attached(nullptr);
+        else
+            *kept++ = entity;
+    }
+    entity_list_.erase(kept, entity_list_.end());
+    for (auto entry = entity_map_.begin(); entry != entity_map_.end();)
+        entry = listed(entry->second) ? entity_map_.erase(entry) : std::next(entry);
+    ++entity_changes_;
+}
+
 void Layer::destroy_child(Layer* child)
 {
     child->remove_and_destroy_all_child();
