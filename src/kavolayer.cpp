@@ -276,10 +276,13 @@ void Layer::remove_and_destroy_child(int index)
 
 void Layer::remove_and_destroy_child(const std::string& name) { destroy_child(static_cast<Layer*>(get_child(name))); }
 
+// Unlinked together first, so that removing each one later costs nothing and many children cost
+// linear time.
 void Layer::remove_and_destroy_all_child()
 {
     std::vector<Node*> children;
     copy_values(child_map(), children);
+    remove_children(children);
     for (Node* child : children)
         destroy_child(static_cast<Layer*>(child));
 }

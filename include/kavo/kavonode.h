@@ -60,6 +60,8 @@ protected:
     const Child_List& child_list() const { return child_list_; }
     // Grows with every change of the child containers, so a walk over a copy sees whether to recheck.
     unsigned child_changes() const { return child_changes_; }
+    // Those of the children that this node holds, in one pass over what it holds.
+    void remove_children(std::vector<Node*> children);
 
 private:
     Child_Map::const_iterator find_child(const std::string& name) const;
