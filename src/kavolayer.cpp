@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <deque>
+#include <utility>
 
 #include <kavo/kavoentity.h>
 #include <kavo/kavoerror.h>
+
+#include "kavounlinklisted.h"
 
 namespace kavo {
 
@@ -244,18 +247,7 @@ void Layer::detach_all_entitys()
 
 void Layer::detach_entities(std::vector<Entity*> entities)
 {
-    std::sort(entities.begin(), entities.end());
-    auto listed = [&entities](Entity* entity) { return std::binary_search(entities.begin(), entities.end(), entity); };
-    auto kept = entity_list_.begin();
-    for (Entity* entity : entity_list_) {
-        if (listed(entity))
-            entity->notify_attached(nullptr);
-        else
-            *kept++ = entity;
-    }
-    entity_list_.erase(kept, entity_list_.end());
-    for (auto entry = entity_map_.begin(); entry != entity_map_.end();)
-        entry = listed(entry->second) ? entity_map_.erase(entry) : std::next(entry);
+    unlink_listed(std::move(entities), entity_list_, entity_map_, [](Entity* e) { e->notify_attached(nullptr); });
     ++entity_changes_;
 }
 

@@ -1,8 +1,11 @@
 #include <kavo/kavonode.h>
 
 #include <algorithm>
+#include <utility>
 
 #include <kavo/kavoerror.h>
+
+#include "kavounlinklisted.h"
 
 namespace kavo {
 
@@ -103,18 +106,7 @@ void Node::remove_all_children()
 
 void Node::remove_children(std::vector<Node*> children)
 {
-    std::sort(children.begin(), children.end());
-    auto listed = [&children](Node* child) { return std::binary_search(children.begin(), children.end(), child); };
-    auto kept = child_list_.begin();
-    for (Node* child : child_list_) {
-        if (listed(child))
-            child->set_parent(nullptr);
-        else
-            *kept++ = child;
-    }
-    child_list_.erase(kept, child_list_.end());
-    for (auto entry = child_map_.begin(); entry != child_map_.end();)
-        entry = listed(entry->second) ? child_map_.erase(entry) : std::next(entry);
+    unlink_listed(std::move(children), child_list_, child_map_, [](Node* child) { child->set_parent(nullptr); });
     ++child_changes_;
 }
 
