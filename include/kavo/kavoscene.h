@@ -139,9 +139,10 @@ private:
     // Drops the entry, then releases what it held.
     template <typename Map>
     void erase_and_release(Map& map, typename Map::iterator entry);
-    // Empty a map in time linear in what it holds: the links of all are undone together first, then
-    // each entry is dropped before what it held is deleted, so that a destructor destroying another
-    // by name finds only live objects filed. Objects filed meanwhile go too.
+    // Empty a map: the links of all its objects are undone together first, so that the cost grows
+    // with their number and not its square; then each entry is dropped before what it held is
+    // deleted, so that a destructor destroying another by name finds only live objects filed.
+    // Objects filed meanwhile go too.
     template <typename Map>
     void release_all_entities(Map& map);
     void release_all_layers();
