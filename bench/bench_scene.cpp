@@ -1,10 +1,13 @@
 // One scene of 5,000 visible entities over 50 layers drawn per frame with a draw that costs nothing:
 // the time per entity visited, and the allocations of the steady-state frames (0 when steady).
+// And the destruction of a scene of 1,000 to 100,000 sprites on one layer, each moving: the time per
+// sprite, which stays flat while the teardown is linear.
 
 #include <string>
 
 #include <benchmark/benchmark.h>
 
+#include <kavo/kavoactionintervals.h>
 #include <kavo/kavoentity.h>
 #include <kavo/kavolayer.h>
 #include <kavo/kavoscene.h>
@@ -63,5 +66,28 @@ void scene_draw(benchmark::State& state)
 }
 
 BENCHMARK(scene_draw)->Unit(benchmark::kMicrosecond);
+
+void scene_teardown(benchmark::State& state)
+{
+    const int sprites = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* scene = new kavo::Scene("bench");
+        kavo::Layer* layer = scene->create_default_layer("tiles");
+        scene->get_root_layer()->add_child(layer);
+        for (int i = 0; i < sprites; ++i) {
+            kavo::Entity* sprite = scene->create_entity("tile" + std::to_string(i), "Sprite_Entity");
+            layer->attach_entity(sprite);
+            sprite->run_action(new kavo::Action_Move_By(1, kavo::Point(1, 0)));
+        }
+        scene->update(0);
+        state.ResumeTiming();
+        delete scene;
+    }
+    state.counters["ns_per_sprite"] = benchmark::Counter(double(state.iterations()) * sprites,
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK(scene_teardown)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }

@@ -227,17 +227,31 @@ void Action_Manager::remove_action(unsigned int tag)
     }
 }
 
-void Action_Manager::remove_all_action(Entity* target)
+template <typename Targeted>
+void Action_Manager::remove_actions_of(Targeted targeted)
 {
-    Action_Run::mark_target(target);
     for (Entry& e : table_) {
-        if (e.action->target() == target)
+        if (targeted(e.action->target()))
             queue_removal(e);
     }
     for (Entry& e : to_add_) {
-        if (e.action->target() == target)
+        if (targeted(e.action->target()))
             e.removing = true;
     }
+}
+
+void Action_Manager::remove_all_action(Entity* target)
+{
+    Action_Run::mark_target(target);
+    remove_actions_of([target](const Entity* t) { return t == target; });
+}
+
+void Action_Manager::remove_all_actions_of(std::vector<const Entity*> targets)
+{
+    for (const Entity* target : targets)
+        Action_Run::mark_target(target);
+    std::sort(targets.begin(), targets.end());
+    remove_actions_of([&targets](const Entity* t) { return std::binary_search(targets.begin(), targets.end(), t); });
 }
 
 void Action_Manager::pause_target(Entity* target)

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <deque>
+#include <utility>
 
 #include <kavo/kavoentity.h>
 #include <kavo/kavoerror.h>
 
 #include "kavolivecall.h"
+#include "kavounlinklisted.h"
 
 namespace kavo {
 
@@ -225,6 +227,12 @@ void Layer::detach_all_entitys()
     ++entity_changes_;
 }
 
+void Layer::detach_entities(std::vector<Entity*> entities)
+{
+    unlink_listed(std::move(entities), entity_list_, entity_map_, [](Entity* e) { e->notify_attached(nullptr); });
+    ++entity_changes_;
+}
+
 void Layer::destroy_child(Layer* child)
 {
     child->remove_and_destroy_all_child();
@@ -242,10 +250,13 @@ void Layer::remove_and_destroy_child(int index)
 
 void Layer::remove_and_destroy_child(const std::string& name) { destroy_child(static_cast<Layer*>(get_child(name))); }
 
+// Unlinked together first, so that removing each one later costs nothing and many children cost
+// linear time.
 void Layer::remove_and_destroy_all_child()
 {
     std::vector<Node*> children;
     copy_values(child_map(), children);
+    remove_children(children);
     for (Node* child : children)
         destroy_child(static_cast<Layer*>(child));
 }

@@ -1,8 +1,11 @@
 #include <kavo/kavonode.h>
 
 #include <algorithm>
+#include <utility>
 
 #include <kavo/kavoerror.h>
+
+#include "kavounlinklisted.h"
 
 namespace kavo {
 
@@ -41,6 +44,10 @@ void Node::add_child(Node* child)
 {
     if (Node* parent = child->get_parent())
         throw scene_error(child->get_name() + " already was a child of " + parent->get_name(), __LINE__, __FILE__);
+    for (Node* node = this; node; node = node->get_parent()) {
+        if (node == child)
+            throw scene_error(child->get_name() + " would be its own ancestor under " + get_name(), __LINE__, __FILE__);
+    }
     child_map_.insert(Child_Map::value_type(child->get_name(), child));
     child_list_.push_back(child);
     ++child_changes_;
@@ -94,6 +101,12 @@ void Node::remove_all_children()
         child->set_parent(nullptr);
     child_list_.clear();
     child_map_.clear();
+    ++child_changes_;
+}
+
+void Node::remove_children(std::vector<Node*> children)
+{
+    unlink_listed(std::move(children), child_list_, child_map_, [](Node* child) { child->set_parent(nullptr); });
     ++child_changes_;
 }
 

@@ -1,5 +1,9 @@
 #include <kavo/kavoscene.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include <kavo/kavoactionmanager.h>
 #include <kavo/kavocamera.h>
 #include <kavo/kavocheckbutton.h>
@@ -46,6 +50,26 @@ void refuse_taken(const Map& map, const std::string& name, const char* taken)
         throw scene_error(name + taken, __LINE__, __FILE__);
 }
 
+// Detaches every entity filed in the map from its layer, each layer's share in one pass.
+template <typename Map>
+void detach_filed(const Map& map)
+{
+    std::vector<std::pair<Layer*, Entity*>> attached;
+    for (const auto& entry : map) {
+        if (Layer* layer = dynamic_cast<Layer*>(entry.second->get_parent_node()))
+            attached.emplace_back(layer, entry.second);
+    }
+    std::sort(attached.begin(), attached.end());
+    for (auto first = attached.begin(); first != attached.end();) {
+        std::vector<Entity*> share;
+        auto next = first;
+        for (; next != attached.end() && next->first == first->first; ++next)
+            share.push_back(next->second);
+        first->first->detach_entities(std::move(share));
+        first = next;
+    }
+}
+
 const char* const CAMERA_MISSING = " camera does not exist.";
 const char* const ENTITY_MISSING = " does not exist.";
 const char* const LAYER_MISSING = " layer not exists.";
@@ -58,6 +82,32 @@ void Scene::erase_and_release(Map& map, typename Map::iterator entry)
     auto* object = entry->second;
     map.erase(entry);
     release(object);
+}
+
+template <typename Map>
+void Scene::release_all_entities(Map& map)
+{
+    detach_filed(map);
+    std::vector<const Entity*> deleted;
+    deleted.reserve(map.size());
+    while (!map.empty()) {
+        Entity* entity = map.begin()->second;
+        map.erase(map.begin());
+        deleted.push_back(entity);
+        detach_and_delete(entity);
+    }
+    if (action_manager_)
+        action_manager_->remove_all_actions_of(std::move(deleted));
+}
+
+void Scene::release_all_layers()
+{
+    for (const auto& entry : layer_map_) {
+        entry.second->detach_all_entitys();
+        entry.second->remove_all_children();
+    }
+    while (!layer_map_.empty())
+        erase_and_release(layer_map_, layer_map_.begin());
 }
 
 template <typename T>
@@ -116,12 +166,7 @@ void Scene::destroy_camera(const std::string& name)
     erase_and_release(camera_map_, find_or_throw(camera_map_, name, CAMERA_MISSING));
 }
 
-void Scene::destroy_all_cameras()
-{
-    for (const auto& entry : camera_map_)
-        release(entry.second);
-    camera_map_.clear();
-}
+void Scene::destroy_all_cameras() { release_all_entities(camera_map_); }
 
 Sprite* Scene::create_sprite(const std::string& name, Figure* figure)
 {
@@ -165,12 +210,7 @@ void Scene::destroy_entity(const std::string& name)
     erase_and_release(entity_map_, find_or_throw(entity_map_, name, ENTITY_MISSING));
 }
 
-void Scene::destroy_all_entity()
-{
-    for (const auto& entry : entity_map_)
-        release(entry.second);
-    entity_map_.clear();
-}
+void Scene::destroy_all_entity() { release_all_entities(entity_map_); }
 
 Entity* Scene::get_entity(const std::string& name) const
 {
@@ -243,15 +283,18 @@ void Scene::clear_scene()
     root->remove_all_children();
     root->detach_all_entitys();
     destroy_all_entity();
-    for (const auto& entry : layer_map_)
-        release(entry.second);
-    layer_map_.clear();
+    release_all_layers();
 }
 
 void Scene::release(Entity* entity)
 {
     if (action_manager_)
         action_manager_->remove_all_action(entity);
+    detach_and_delete(entity);
+}
+
+void Scene::detach_and_delete(Entity* entity)
+{
     if (Layer* layer = dynamic_cast<Layer*>(entity->get_parent_node()))
         layer->detach_entity(entity);
     delete entity;

@@ -42,9 +42,13 @@ public:
     virtual Entity* detach_entity(int index);
     // Every entity in the attach order, whatever its name.
     virtual void detach_all_entitys();
+    // Those of the entities that this layer holds, in one pass over what it holds.
+    void detach_entities(std::vector<Entity*> entities);
     // Each destroys the child's subtree first, then the child, through the child's creator scene.
     virtual void remove_and_destroy_child(int index);
     virtual void remove_and_destroy_child(const std::string& name);
+    // All are unlinked first: a child its creator does not hold fails with the later ones unlinked,
+    // still filed in their scenes.
     virtual void remove_and_destroy_all_child();
     // Each visible child in add order gets the same call.
     virtual void on_key_char(char c);

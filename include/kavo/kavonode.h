@@ -37,7 +37,8 @@ public:
     virtual Node* get_child(const std::string& name) const;
     // In name order; null past the end.
     virtual Node* get_child(int index) const;
-    // A second child under a taken name joins the add order only.
+    // A second child under a taken name joins the add order only. Refuses this node itself and its
+    // ancestors, which would close a loop.
     virtual void add_child(Node* child);
     virtual int num_children() const;
     virtual Node* remove_child(const std::string& name);
@@ -59,6 +60,8 @@ protected:
     const Child_List& child_list() const { return child_list_; }
     // Grows with every change of the child containers, so a walk over a copy sees whether to recheck.
     unsigned child_changes() const { return child_changes_; }
+    // Those of the children that this node holds, in one pass over what it holds.
+    void remove_children(std::vector<Node*> children);
 
 private:
     Child_Map::const_iterator find_child(const std::string& name) const;

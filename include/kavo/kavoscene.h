@@ -138,9 +138,17 @@ private:
     // Undo the links the engine follows (actions, attachment, parent and children), then delete.
     void release(Entity* entity);
     void release(Layer* layer);
+    void detach_and_delete(Entity* entity);
     // Drops the entry, then releases what it held.
     template <typename Map>
     void erase_and_release(Map& map, typename Map::iterator entry);
+    // Empty a map: the links of all its objects are undone together first, so that the cost grows
+    // with their number and not its square; then each entry is dropped before what it held is
+    // deleted, so that a destructor destroying another by name finds only live objects filed.
+    // Objects filed meanwhile go too.
+    template <typename Map>
+    void release_all_entities(Map& map);
+    void release_all_layers();
 
     std::string name_;
     Layer_Map layer_map_;

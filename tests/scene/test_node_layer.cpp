@@ -95,6 +95,33 @@ TEST(Node, a_child_under_a_parent_is_refused_naming_its_current_parent)
     EXPECT_EQ(&other, b.get_parent());
 }
 
+TEST(Node, a_node_is_refused_under_itself_or_under_one_of_its_descendants)
+{
+    Layer root("root", "Default_Layer", nullptr), middle("middle", "Default_Layer", nullptr),
+        leaf("leaf", "Default_Layer", nullptr);
+    root.add_child(&middle);
+    middle.add_child(&leaf);
+    const struct {
+        const char* name;
+        Layer* parent;
+        const char* message;
+    } loops[] = {
+        {"under_itself", &root, "root would be its own ancestor under root"},
+        {"under_its_child", &middle, "root would be its own ancestor under middle"},
+        {"under_its_grandchild", &leaf, "root would be its own ancestor under leaf"},
+    };
+    for (const auto& loop : loops) {
+        SCOPED_TRACE(loop.name);
+        EXPECT_EQ(loop.message, error_of([&] { loop.parent->add_child(&root); }));
+        EXPECT_EQ(nullptr, root.get_parent());
+        EXPECT_EQ(1, root.num_children());
+        EXPECT_EQ(1, middle.num_children());
+        EXPECT_EQ(0, leaf.num_children());
+        EXPECT_EQ(0, leaf.get_absolute_position().x);
+        root.draw();
+    }
+}
+
 // Looked up by name, only the first is seen; removed by pointer or all at once, both go.
 TEST(Node, a_second_child_under_a_taken_name_is_seen_only_by_the_add_order)
 {

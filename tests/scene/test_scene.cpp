@@ -1,4 +1,5 @@
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -220,13 +221,14 @@ TEST_P(Same_Named_Twins, leave_no_link_to_a_deleted_object)
     scene->get_root_layer()->add_child(holder);
     std::function<bool()> linked[2];
     if (c.twins == Twins::layers) {
-        Layer* first = scene->create_default_layer("twin");
-        Layer* second = scene->create_default_layer("twin2");
-        second->set_name("twin");
+        // Longer names than the holder's, so that the scene releases the holder before them.
+        Layer* first = scene->create_default_layer("twinned");
+        Layer* second = scene->create_default_layer("twinned2");
+        second->set_name("twinned");
         holder->add_child(first);
         holder->add_child(second);
-        linked[0] = [&scene, first] { return scene->has_layer("twin") && first->get_parent(); };
-        linked[1] = [&scene, second] { return scene->has_layer("twin2") && second->get_parent(); };
+        linked[0] = [&scene, first] { return scene->has_layer("twinned") && first->get_parent(); };
+        linked[1] = [&scene, second] { return scene->has_layer("twinned2") && second->get_parent(); };
     } else {
         Entity* label = scene->create_label("main", Size(1, 1));
         Entity* camera = scene->create_camera("main");
@@ -265,9 +267,103 @@ INSTANTIATE_TEST_SUITE_P(
         Twin_Case{"clear_scene_twin_layers", Twins::layers, [](Scene& s, Layer*) { s.clear_scene(); }, false, false},
         Twin_Case{"remove_all_children", Twins::layers, [](Scene&, Layer* h) { h->remove_all_children(); }, false,
                   false},
-        Twin_Case{"destroy_layer_the_second", Twins::layers, [](Scene& s, Layer*) { s.destroy_layer("twin2"); }, true,
+        Twin_Case{"destroy_layer_the_second", Twins::layers, [](Scene& s, Layer*) { s.destroy_layer("twinned2"); }, true,
                   false}),
     [](const ::testing::TestParamInfo<Twin_Case>& info) { return std::string(info.param.name); });
+
+// A host's entity and layer types whose destructors take a companion of their family with them by
+// name, as a game's would: "hero" destroys "aura", which sorts first, so a teardown reaches it first.
+typedef std::map<std::string, int> Deaths;
+
+class Hero_Entity : public Entity {
+public:
+    Hero_Entity(const std::string& name, Scene* scene, Deaths* deaths) : Entity(name, "Hero", scene), deaths(deaths) {}
+    ~Hero_Entity() override
+    {
+        ++(*deaths)[get_name()];
+        if (get_name() == "hero" && get_creator()->has_entity("aura"))
+            get_creator()->destroy_entity("aura");
+    }
+
+    Deaths* deaths;
+};
+
+class Hero_Layer : public kavo::Default_Layer {
+public:
+    Hero_Layer(const std::string& name, Scene* scene, Deaths* deaths) : Default_Layer(name, scene), deaths(deaths) {}
+    ~Hero_Layer() override
+    {
+        ++(*deaths)[get_name()];
+        if (get_name() == "hero" && get_creator()->has_layer("aura"))
+            get_creator()->destroy_layer("aura");
+    }
+
+    Deaths* deaths;
+};
+
+class Hero_Scene : public Scene {
+public:
+    explicit Hero_Scene(Deaths* deaths) : Scene("heroes"), deaths(deaths) {}
+
+protected:
+    Layer* create_layer_impl(const std::string& name, const std::string& type) override
+    {
+        return type == "Root_Layer" ? Scene::create_layer_impl(name, type) : new Hero_Layer(name, this, deaths);
+    }
+    Entity* create_entity_impl(const std::string& name, const std::string&) override
+    {
+        return new Hero_Entity(name, this, deaths);
+    }
+
+    Deaths* deaths;
+};
+
+struct Teardown_Case {
+    const char* name;
+    bool layers;
+    // Null for the scene's destruction.
+    void (Scene::*teardown)();
+};
+
+class Reentrant_Teardown : public ::testing::TestWithParam<Teardown_Case> {};
+
+// Each is deleted once, and what the scene keeps afterwards is stepped and drawn again.
+TEST_P(Reentrant_Teardown, lets_a_destructor_destroy_its_companion_by_name)
+{
+    const Teardown_Case& c = GetParam();
+    Deaths deaths;
+    auto scene = std::make_unique<Hero_Scene>(&deaths);
+    for (const char* name : {"hero", "aura"}) {
+        if (c.layers) {
+            scene->get_root_layer()->add_child(scene->create_default_layer(name));
+        } else {
+            Entity* entity = scene->create_entity(name, "Hero");
+            scene->get_root_layer()->attach_entity(entity);
+            entity->run_action(new kavo::Action_Move_By(1, Point(10, 0)));
+        }
+    }
+    scene->update(0.1f);
+
+    if (c.teardown) {
+        (scene.get()->*c.teardown)();
+        EXPECT_FALSE(scene->has_entity("aura") || scene->has_layer("aura"));
+        EXPECT_FALSE(scene->has_entity("hero") || scene->has_layer("hero"));
+        scene->update(0.1f);
+        scene->update(0.1f);
+        scene->draw();
+    }
+    scene.reset();
+    EXPECT_EQ((Deaths{{"aura", 1}, {"hero", 1}}), deaths);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Teardowns, Reentrant_Teardown,
+    ::testing::Values(Teardown_Case{"entities_clear_scene", false, &Scene::clear_scene},
+                      Teardown_Case{"entities_destroy_all_entity", false, &Scene::destroy_all_entity},
+                      Teardown_Case{"entities_scene_destructor", false, nullptr},
+                      Teardown_Case{"layers_clear_scene", true, &Scene::clear_scene},
+                      Teardown_Case{"layers_scene_destructor", true, nullptr}),
+    [](const ::testing::TestParamInfo<Teardown_Case>& info) { return std::string(info.param.name); });
 
 TEST(Scene, input_reaches_the_scene_hook_first_then_the_visible_child_layers_in_add_order)
 {
