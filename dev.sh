@@ -95,15 +95,15 @@ check_install() {
     echo "install check: the example and the minimal host build against the moved install tree (find_package and pkg-config), and run"
 }
 
-# The suite, then the SDL backend's tests one at a time (windows of parallel tests would take each
-# other's focus); without a display they run under Xvfb.
+# The suite without the tests that need a display (label sdl), then those one at a time (windows of
+# parallel tests would take each other's focus); without a display they run under Xvfb.
 run_tests_with_sdl() {
-    run_tests "$1" -j "$jobs"
+    run_tests "$1" -j "$jobs" -LE sdl
     local display=()
     if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
         display=(xvfb-run -a -s "-screen 0 1920x1080x24")
     fi
-    KAVO_PLATFORM_TEST_SDL=1 "${display[@]}" ctest --test-dir "$1" --output-on-failure --no-tests=error -R Sdl \
+    KAVO_PLATFORM_TEST_SDL=1 "${display[@]}" ctest --test-dir "$1" --output-on-failure --no-tests=error -L sdl \
         --timeout 300
 }
 
@@ -121,8 +121,8 @@ case "${1:-}" in
     sanitize)
         setup
         configure_and_build "$here/build-sanitize" -DKAVO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DKAVO_BUILD_EXAMPLES=ON
-        # SDL's own libraries leak at exit, so the sanitized run stays headless.
-        ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests "$here/build-sanitize" -j "$jobs"
+        # SDL's own libraries leak at exit, so the sanitized run stays headless: without the display tests.
+        ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests "$here/build-sanitize" -j "$jobs" -LE sdl
         ;;
     demo)
         setup

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -53,6 +54,14 @@ protected:
         device->SetTransform(D3DTS_WORLD, &world);
         device->SetTransform(D3DTS_VIEW, &view);
         device->SetTransform(D3DTS_PROJECTION, &projection);
+    }
+
+    // The default view shows the plane z = 0 scaled by cy / (cy + tan 15 degrees) about the centre row:
+    // the world row it shows at screen row `y`.
+    static float world_row(float y)
+    {
+        const float cy = HEIGHT * 0.5f;
+        return cy + (y - cy) * ((cy + 0.2679492f) / cy);
     }
 
     HRESULT draw_line(float x0, float y0, float x1, float y1, uint32_t colour)
@@ -273,26 +282,30 @@ TEST_P(Threaded_Rendering, long_frames_drawn_in_parts_equal_the_single_threaded_
 }
 
 // Primitives are drawn only in the bands their rows reach: quads one to three rows high and short
-// turned ones, with edges on, just above and just below pixel centres at every row, and clears of one
-// row, must each reach every band they cover.
+// turned ones (untextured or opaque, so that every row they cover shows), with top edges at every screen
+// row on pixel centres and rows' middles, above and below them within the rasteriser's rounding to 1/256
+// row (0.001) and just outside it (0.002), and clears of one row, must each reach every band they cover.
 TEST_P(Threaded_Rendering, thin_primitives_at_every_row_reach_their_bands)
 {
     auto frame = [&](int threads) {
         fresh_device(threads);
         begin_frame(BACKGROUND);
-        const float offsets[] = {-0.002f, 0.0f, 0.002f, 0.498f, 0.5f, 0.502f};
+        const float offsets[] = {-0.002f, -0.001f, 0.0f, 0.001f, 0.002f, 0.498f, 0.499f, 0.5f, 0.501f, 0.502f};
         for (int row = 0; row < HEIGHT; ++row) {
-            const float top = float(row) + offsets[row % 6];
             const float height = float(1 + row % 3);
-            const float left = float(row * 37 % (WIDTH - 40));
             const uint32_t colour = 0xFF000000u | uint32_t(row) * 0x10101u;
-            device->SetTexture(0, row % 2 ? sprite : nullptr);
-            draw_quad(left, top, left + 30, top + height, colour);
-            const Vertex turned[4] = {{left + 32, top, 0, colour, 0, 0},
-                                      {left + 40, top + 0.7f, 0, colour, 1, 0},
-                                      {left + 39, top + height + 0.6f, 0, colour, 1, 1},
-                                      {left + 31, top + height, 0, colour, 0, 1}};
-            draw_vertices(turned);
+            device->SetTexture(0, row % 2 ? opaque : nullptr);
+            for (size_t k = 0; k < std::size(offsets); ++k) {
+                const float top = world_row(float(row) + offsets[k]);
+                const float bottom = world_row(float(row) + offsets[k] + height);
+                const float left = float((row * 37 + int(k) * 79) % (WIDTH - 40));
+                draw_quad(left, top, left + 30, bottom, colour ^ uint32_t(k) * 0x1F);
+                const Vertex turned[4] = {{left + 32, top, 0, colour, 0, 0},
+                                          {left + 40, top + 0.7f, 0, colour, 1, 0},
+                                          {left + 39, bottom + 0.6f, 0, colour, 1, 1},
+                                          {left + 31, bottom, 0, colour, 0, 1}};
+                draw_vertices(turned);
+            }
             if (row % 5 == 0) {
                 const D3DRECT line = {LONG(row * 13 % 300), row, LONG(row * 13 % 300 + 200), row + 1};
                 device->Clear(1, &line, D3DCLEAR_TARGET, 0x00FFFF00u, 1.0f, 0);

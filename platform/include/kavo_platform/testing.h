@@ -30,6 +30,10 @@ KAVO_PLATFORM_API Video_Backend video_backend();
 
 // Clock. The manual clock moves only by advance_ms, Sleep (which adds its argument) and the auto-step,
 // added after each GetTickCount read so that busy waits end. tick_count reads without stepping.
+// use_manual_clock leaves the auto-step as it was, 0 unless set_auto_step changed it, and at 0 a busy
+// wait on GetTickCount never ends. A frame loop's pacing is one (a frame starts at least a millisecond
+// after the last): on the manual clock, a host calls set_auto_step(1) or more, or advance_ms before each
+// frame.
 KAVO_PLATFORM_API void use_manual_clock(uint32_t start_ms);
 KAVO_PLATFORM_API void use_real_clock();
 KAVO_PLATFORM_API void advance_ms(uint32_t milliseconds);
