@@ -1,6 +1,5 @@
 #include <kavo/kavoroot.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -23,6 +22,7 @@
 #include <kavo/kavowindoweventutilities.h>
 
 #include "kavoconfigxmlhandler.h"
+#include "kavolistenerwalk.h"
 #include "rendermodules/kavorendersystemd3d9.h"
 #include "xmlparsermodules/kavotinyxmlparser.h"
 
@@ -55,6 +55,7 @@ Root::Root(const std::string& config_file)
       mouse_cursor_(nullptr),
       resource_group_manager_(nullptr),
       config_file_(config_file),
+      frame_listener_walks_(0),
       event_times_()
 {
     options_["Fps"] = Config_Option{"Fps", "30"};
@@ -136,9 +137,7 @@ void Root::add_frame_listener(Frame_Listener* listener) { frame_listeners_.push_
 
 void Root::remove_frame_listener(Frame_Listener* listener)
 {
-    const auto found = std::find(frame_listeners_.begin(), frame_listeners_.end(), listener);
-    if (found != frame_listeners_.end())
-        frame_listeners_.erase(found);
+    remove_listener(frame_listeners_, frame_listener_walks_, listener);
 }
 
 void Root::queue_end_rendering() { end_rendering_ = true; }
@@ -232,10 +231,10 @@ void Root::fire_frame_ended()
 
 void Root::tell_listeners(Listener_Call call, const Frame_Event& event)
 {
-    for (Frame_Listener* listener : frame_listeners_) {
+    walk_listeners(frame_listeners_, frame_listener_walks_, [this, call, &event](Frame_Listener* listener) {
         if (!(listener->*call)(event))
             queue_end_rendering();
-    }
+    });
 }
 
 void Root::populate_frame_event(Frame_Event_Time_Type type, Frame_Event& event)
