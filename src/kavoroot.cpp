@@ -59,23 +59,29 @@ Root::Root(const std::string& config_file)
       event_times_()
 {
     options_["Fps"] = Config_Option{"Fps", "30"};
-    xml_parser_ = new Tinyxml_Parser();
-    resource_provider_ = new Default_Resource_Provider();
-    render_system_ = new Render_System_D3d9();
-    sound_manager_ = new DSound_Manager();
-    music_manager_ = new Fmod_Music_Manager();
-    imageset_manager_ = new Imageset_Manager();
-    figure_manager_ = new Figure_Manager();
-    font_manager_ = new Font_Manager();
-    resource_group_manager_ = new Resource_Group_Manager();
-    director_ = new Director();
-    // Asks the render system for the render area, so it comes after it.
-    mouse_cursor_ = new Mouse_Cursor();
-    resource_group_manager_->register_resource_manager("ImagesetManager", imageset_manager_);
-    resource_group_manager_->register_resource_manager("FigureManager", figure_manager_);
-    resource_group_manager_->register_resource_manager("FontManagerManager", font_manager_);
-    resource_group_manager_->register_resource_manager("SoundManager", sound_manager_);
-    resource_group_manager_->register_resource_manager("MusicManager", music_manager_);
+    // A module refused (a second Director, say) takes the ones made before it with it.
+    try {
+        xml_parser_ = new Tinyxml_Parser();
+        resource_provider_ = new Default_Resource_Provider();
+        render_system_ = new Render_System_D3d9();
+        sound_manager_ = new DSound_Manager();
+        music_manager_ = new Fmod_Music_Manager();
+        imageset_manager_ = new Imageset_Manager();
+        figure_manager_ = new Figure_Manager();
+        font_manager_ = new Font_Manager();
+        resource_group_manager_ = new Resource_Group_Manager();
+        director_ = new Director();
+        // Asks the render system for the render area, so it comes after it.
+        mouse_cursor_ = new Mouse_Cursor();
+        resource_group_manager_->register_resource_manager("ImagesetManager", imageset_manager_);
+        resource_group_manager_->register_resource_manager("FigureManager", figure_manager_);
+        resource_group_manager_->register_resource_manager("FontManagerManager", font_manager_);
+        resource_group_manager_->register_resource_manager("SoundManager", sound_manager_);
+        resource_group_manager_->register_resource_manager("MusicManager", music_manager_);
+    } catch (...) {
+        destroy();
+        throw;
+    }
 }
 
 Root::~Root() { destroy(); }
@@ -107,6 +113,11 @@ Config_Option_Map& Root::config_options() { return options_; }
 
 Render_Window* Root::initialise(const std::string& title)
 {
+    if (!render_system_)
+        throw root_error("initialise without a render system: after destroy, delete this root and construct a new one",
+                         __LINE__, __FILE__);
+    if (render_window_)
+        throw root_error("the window is open already: initialise only once", __LINE__, __FILE__);
     timer_.reset();
     render_window_ = render_system_->initialise(title);
     const Rect render_area = render_system_->get_rect();
