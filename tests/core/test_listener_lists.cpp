@@ -101,12 +101,10 @@ public:
 
     void fire()
     {
-        if (walk() == Walk::frame) {
-            pt::advance_ms(1);
+        if (walk() == Walk::frame)
             root->render_one_frame();
-        } else {
+        else
             pt::simulate_move(hwnd(), ++moves, 0);
-        }
     }
 
     Probe* probe(int i) { return probes[i].get(); }
@@ -121,6 +119,8 @@ protected:
     {
         Root_Fixture::SetUp();
         open_window();
+        // Each frame then starts without waiting, whatever frame an earlier root started last.
+        pt::set_auto_step(1);
         for (int i = 0; i < 3; ++i)
             probes[i].reset(new Probe(calls[i]));
     }
