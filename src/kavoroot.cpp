@@ -1,6 +1,5 @@
 #include <kavo/kavoroot.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -23,6 +22,7 @@
 #include <kavo/kavowindoweventutilities.h>
 
 #include "kavoconfigxmlhandler.h"
+#include "kavolistenerwalk.h"
 #include "rendermodules/kavorendersystemd3d9.h"
 #include "xmlparsermodules/kavotinyxmlparser.h"
 
@@ -55,26 +55,33 @@ Root::Root(const std::string& config_file)
       mouse_cursor_(nullptr),
       resource_group_manager_(nullptr),
       config_file_(config_file),
+      frame_listener_walks_(0),
       event_times_()
 {
     options_["Fps"] = Config_Option{"Fps", "30"};
-    xml_parser_ = new Tinyxml_Parser();
-    resource_provider_ = new Default_Resource_Provider();
-    render_system_ = new Render_System_D3d9();
-    sound_manager_ = new DSound_Manager();
-    music_manager_ = new Fmod_Music_Manager();
-    imageset_manager_ = new Imageset_Manager();
-    figure_manager_ = new Figure_Manager();
-    font_manager_ = new Font_Manager();
-    resource_group_manager_ = new Resource_Group_Manager();
-    director_ = new Director();
-    // Asks the render system for the render area, so it comes after it.
-    mouse_cursor_ = new Mouse_Cursor();
-    resource_group_manager_->register_resource_manager("ImagesetManager", imageset_manager_);
-    resource_group_manager_->register_resource_manager("FigureManager", figure_manager_);
-    resource_group_manager_->register_resource_manager("FontManagerManager", font_manager_);
-    resource_group_manager_->register_resource_manager("SoundManager", sound_manager_);
-    resource_group_manager_->register_resource_manager("MusicManager", music_manager_);
+    // A module refused (a second Director, say) takes the ones made before it with it.
+    try {
+        xml_parser_ = new Tinyxml_Parser();
+        resource_provider_ = new Default_Resource_Provider();
+        render_system_ = new Render_System_D3d9();
+        sound_manager_ = new DSound_Manager();
+        music_manager_ = new Fmod_Music_Manager();
+        imageset_manager_ = new Imageset_Manager();
+        figure_manager_ = new Figure_Manager();
+        font_manager_ = new Font_Manager();
+        resource_group_manager_ = new Resource_Group_Manager();
+        director_ = new Director();
+        // Asks the render system for the render area, so it comes after it.
+        mouse_cursor_ = new Mouse_Cursor();
+        resource_group_manager_->register_resource_manager("ImagesetManager", imageset_manager_);
+        resource_group_manager_->register_resource_manager("FigureManager", figure_manager_);
+        resource_group_manager_->register_resource_manager("FontManagerManager", font_manager_);
+        resource_group_manager_->register_resource_manager("SoundManager", sound_manager_);
+        resource_group_manager_->register_resource_manager("MusicManager", music_manager_);
+    } catch (...) {
+        destroy();
+        throw;
+    }
 }
 
 Root::~Root() { destroy(); }
@@ -106,6 +113,11 @@ Config_Option_Map& Root::config_options() { return options_; }
 
 Render_Window* Root::initialise(const std::string& title)
 {
+    if (!render_system_)
+        throw root_error("initialise without a render system: after destroy, delete this root and construct a new one",
+                         __LINE__, __FILE__);
+    if (render_window_)
+        throw root_error("the window is open already: initialise only once", __LINE__, __FILE__);
     timer_.reset();
     render_window_ = render_system_->initialise(title);
     const Rect render_area = render_system_->get_rect();
@@ -136,9 +148,7 @@ void Root::add_frame_listener(Frame_Listener* listener) { frame_listeners_.push_
 
 void Root::remove_frame_listener(Frame_Listener* listener)
 {
-    const auto found = std::find(frame_listeners_.begin(), frame_listeners_.end(), listener);
-    if (found != frame_listeners_.end())
-        frame_listeners_.erase(found);
+    remove_listener(frame_listeners_, frame_listener_walks_, listener);
 }
 
 void Root::queue_end_rendering() { end_rendering_ = true; }
@@ -232,10 +242,10 @@ void Root::fire_frame_ended()
 
 void Root::tell_listeners(Listener_Call call, const Frame_Event& event)
 {
-    for (Frame_Listener* listener : frame_listeners_) {
+    walk_listeners(frame_listeners_, frame_listener_walks_, [this, call, &event](Frame_Listener* listener) {
         if (!(listener->*call)(event))
             queue_end_rendering();
-    }
+    });
 }
 
 void Root::populate_frame_event(Frame_Event_Time_Type type, Frame_Event& event)

@@ -1,12 +1,12 @@
 #include <kavo/kavowindoweventutilities.h>
 
-#include <algorithm>
-
 #include <windows.h>
 
 #include <kavo/kavorendersystem.h>
 #include <kavo/kavorenderwindow.h>
 #include <kavo/kavoroot.h>
+
+#include "kavolistenerwalk.h"
 
 namespace kavo {
 
@@ -18,10 +18,13 @@ namespace {
 
 typedef void (Window_Event_Listener::*Listener_Call)(Render_Window*);
 
+// Walks of the listener list in progress: a listener may pump messages, whose events walk it again.
+unsigned listener_walks = 0;
+
 void tell_listeners(Listener_Call call, Render_Window* argument)
 {
-    for (Window_Event_Listener* listener : Window_Event_Utilities::event_listeners_)
-        (listener->*call)(argument);
+    walk_listeners(Window_Event_Utilities::event_listeners_, listener_walks,
+                   [call, argument](Window_Event_Listener* listener) { (listener->*call)(argument); });
 }
 
 Render_System* render_system() { return Root::singleton()->render_system(); }
@@ -57,9 +60,7 @@ void Window_Event_Utilities::add_event_listener(Window_Event_Listener* listener)
 
 void Window_Event_Utilities::remove_event_listener(Window_Event_Listener* listener)
 {
-    const auto found = std::find(event_listeners_.begin(), event_listeners_.end(), listener);
-    if (found != event_listeners_.end())
-        event_listeners_.erase(found);
+    remove_listener(event_listeners_, listener_walks, listener);
 }
 
 void Window_Event_Utilities::add_render_window(Render_Window* window) { render_window_ = window; }

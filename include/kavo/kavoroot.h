@@ -125,6 +125,7 @@ private:
     std::string config_file_;
     Config_Option_Map options_;
     std::vector<Frame_Listener*> frame_listeners_;
+    unsigned frame_listener_walks_;
     Event_Time event_times_[4];
 };
 

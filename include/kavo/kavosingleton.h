@@ -2,10 +2,15 @@
 #define KAVO_SINGLETON_H
 
 #include <cassert>
+#include <typeinfo>
 
+#include <kavo/kavoerror.h>
 #include <kavo/kavoprerequisites.h>
 
 namespace kavo {
+
+// Throws root_error "<class> already exists.", naming the class of type without its namespace.
+[[noreturn]] KAVO_API void refuse_second_singleton(const std::type_info& type);
 
 // Base of the engine-wide objects: records the one instance of T; nothing is created on demand.
 // Each T's header declares the instantiation extern and its source instantiates it exported, so
@@ -13,10 +18,13 @@ namespace kavo {
 template <typename T>
 class Singleton {
 public:
-    // The derived object is not constructed yet, so its address is taken without a type check.
+    // A second T is refused here, before any of its members or later bases is built, so nothing
+    // of it is left to unregister; the first stays recorded. The derived object is not constructed
+    // yet, so its address is taken without a type check.
     __attribute__((no_sanitize("vptr"))) Singleton()
     {
-        assert(!singleton_);
+        if (singleton_)
+            refuse_second_singleton(typeid(T));
         singleton_ = static_cast<T*>(this);
     }
     ~Singleton()

@@ -1,17 +1,26 @@
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <kavo/kavodirector.h>
 #include <kavo/kavoerror.h>
+#include <kavo/kavofiguremanager.h>
+#include <kavo/kavofontmanager.h>
+#include <kavo/kavoimagesetmanager.h>
+#include <kavo/kavomousecursor.h>
 #include <kavo/kavorendersystem.h>
+#include <kavo/kavoresourcegroupmanager.h>
 #include <kavo/kavoroot.h>
 
+#include "support/error_text.h"
 #include "support/root_fixture.h"
 
 namespace pt = kavo_platform::test;
 using kavo::Frame_Event;
+using kavo_test::error_text;
 
 namespace {
 
@@ -280,3 +289,117 @@ TEST_F(Root_Test, DestroyTwiceDeletesEachModuleOnce)
     root->destroy();
     render = nullptr;
 }
+
+namespace {
+
+struct Second_Instance {
+    const char* name;
+    void (*construct)();
+    const void* (*recorded)();
+};
+
+template <typename T>
+void construct_second()
+{
+    delete new T;
+}
+
+template <typename T>
+const void* recorded()
+{
+    return T::singleton();
+}
+
+const Second_Instance second_instances[] = {
+    {"Root", construct_second<kavo::Root>, recorded<kavo::Root>},
+    {"Director", construct_second<kavo::Director>, recorded<kavo::Director>},
+    {"Imageset_Manager", construct_second<kavo::Imageset_Manager>, recorded<kavo::Imageset_Manager>},
+    {"Figure_Manager", construct_second<kavo::Figure_Manager>, recorded<kavo::Figure_Manager>},
+    {"Font_Manager", construct_second<kavo::Font_Manager>, recorded<kavo::Font_Manager>},
+    {"Resource_Group_Manager", construct_second<kavo::Resource_Group_Manager>, recorded<kavo::Resource_Group_Manager>},
+    {"Mouse_Cursor", construct_second<kavo::Mouse_Cursor>, recorded<kavo::Mouse_Cursor>},
+};
+
+class Second_Singleton : public kavo_test::Root_Fixture, public ::testing::WithParamInterface<Second_Instance> {};
+
+}
+
+TEST_P(Second_Singleton, IsRefusedAndTheFirstStays)
+{
+    const Second_Instance& row = GetParam();
+    const void* first = row.recorded();
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(std::string(row.name) + " already exists.", error_text<kavo::root_error>(row.construct));
+    EXPECT_EQ(first, row.recorded());
+}
+
+INSTANTIATE_TEST_SUITE_P(Classes, Second_Singleton, ::testing::ValuesIn(second_instances),
+                         [](const ::testing::TestParamInfo<Second_Instance>& info) { return info.param.name; });
+
+// A root whose module is refused takes the modules made before it with it.
+TEST(Root_Singleton, RootRefusedByAnotherSingletonLeavesNothingBehind)
+{
+    pt::reset_all();
+    kavo::Director director;
+    EXPECT_EQ("Director already exists.", error_text<kavo::root_error>([] { kavo::Root root; }));
+    EXPECT_EQ(nullptr, kavo::Root::singleton());
+    EXPECT_EQ(nullptr, kavo::Imageset_Manager::singleton());
+    EXPECT_EQ(&director, kavo::Director::singleton());
+}
+
+namespace {
+
+// A root used the wrong way round: the call throws the message, and the root goes on as before.
+struct Misuse {
+    const char* name;
+    std::string (*misuse)(kavo::Root*& root);
+    const char* message;
+    bool keeps_drawing;
+};
+
+const Misuse misuses[] = {
+    {"second_root", [](kavo::Root*&) { return error_text<kavo::root_error>([] { kavo::Root second("kavo.cfg"); }); },
+     "Root already exists.", true},
+    // The usual restart with a unique_ptr builds the new root while the old one lives.
+    {"unique_ptr_reset",
+     [](kavo::Root*& root) {
+         std::unique_ptr<kavo::Root> owner(root);
+         const std::string text = error_text<kavo::root_error>([&owner] { owner.reset(new kavo::Root("kavo.cfg")); });
+         root = owner.release();
+         return text;
+     },
+     "Root already exists.", true},
+    {"second_initialise",
+     [](kavo::Root*& root) { return error_text<kavo::root_error>([root] { root->initialise("again"); }); },
+     "the window is open already: initialise only once", true},
+    {"initialise_after_destroy",
+     [](kavo::Root*& root) {
+         root->destroy();
+         return error_text<kavo::root_error>([root] { root->initialise("again"); });
+     },
+     "initialise without a render system: after destroy, delete this root and construct a new one", false},
+};
+
+class Root_Misuse : public Root_Test, public ::testing::WithParamInterface<Misuse> {};
+
+}
+
+TEST_P(Root_Misuse, ThrowsAndLeavesTheRootAsItWas)
+{
+    const Misuse& row = GetParam();
+    open_window();
+    EXPECT_EQ(row.message, row.misuse(root));
+    EXPECT_EQ(root, kavo::Root::singleton());
+    if (!row.keeps_drawing) {
+        EXPECT_EQ(nullptr, root->render_window());
+        return;
+    }
+    EXPECT_EQ(window, root->render_window());
+    pt::set_auto_step(1);
+    root->render_one_frame();
+    EXPECT_EQ((std::vector<std::string>{"started", "render", "ended"}), listener.stages());
+    EXPECT_EQ((std::vector<std::string>{"begin_scene", "clear 0", "end_scene"}), render->calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Root_Misuse, ::testing::ValuesIn(misuses),
+                         [](const ::testing::TestParamInfo<Misuse>& info) { return info.param.name; });
