@@ -6,6 +6,9 @@
 #include <kavo/kavoimagesetmanager.h>
 #include <kavo/kavomousecursor.h>
 #include <kavo/kavorendersystem.h>
+#include <kavo/kavoresourcegroupmanager.h>
+#include <kavo/kavoroot.h>
+#include <kavo_platform/testing.h>
 
 #include "images/images_fixture.h"
 
@@ -158,6 +161,57 @@ TEST_F(Mouse_Cursor_Test, the_window_sets_its_area_and_every_frame_draws_it_last
     ASSERT_EQ(1u, render->quads.size());
     EXPECT_EQ(639.0f, render->quads[0].vertices[0].x);
 }
+
+// The group holding the cursor's imageset goes, or is initialised and loaded again (a level's own
+// cursor, a loading screen that keeps drawing): the cursor forgets the image and draws nothing until
+// the next set_image.
+struct Imageset_Gone {
+    const char* name;
+    void (*act)(kavo::Resource_Group_Manager* groups, const char* group);
+};
+
+class Cursor_Imageset_Gone : public Image_Pixels, public ::testing::WithParamInterface<Imageset_Gone> {
+protected:
+    void frame()
+    {
+        kavo_platform::test::advance_ms(20);
+        root->render_one_frame();
+    }
+};
+
+TEST_P(Cursor_Imageset_Gone, the_cursor_forgets_its_image_and_draws_nothing)
+{
+    const uint32_t red = 0xFF0000;
+    write_file("pointer.bmp", bmp_file(8, 8, red));
+    write_file("pointer.imageset", "<Imageset Name=\"pointer\" Imagefile=\"pointer.bmp\" NativeHorzRes=\"8\""
+                                   " NativeVertRes=\"8\"><Image Name=\"arrow\" Width=\"8\" Height=\"8\"/></Imageset>");
+    open_window();
+    initialise_group();
+    kavo::Resource_Group_Manager* groups = kavo::Resource_Group_Manager::singleton();
+    groups->load_resource_group(GROUP);
+    cursor().set_image("pointer", "arrow");
+    cursor().set_position(Point(100, 100));
+    frame();
+    ASSERT_EQ(red, presented_pixel(104, 104));
+
+    GetParam().act(groups, GROUP);
+    EXPECT_EQ(nullptr, cursor().get_image());
+    frame();
+    EXPECT_EQ(0u, presented_pixel(104, 104));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Groups, Cursor_Imageset_Gone,
+    ::testing::Values(Imageset_Gone{"destroyed",
+                                    [](kavo::Resource_Group_Manager* groups, const char* group) {
+                                        groups->destroy_resource_group(group);
+                                    }},
+                      Imageset_Gone{"initialised_again",
+                                    [](kavo::Resource_Group_Manager* groups, const char* group) {
+                                        groups->initialise_resource_group(group);
+                                        groups->load_resource_group(group);
+                                    }}),
+    [](const ::testing::TestParamInfo<Imageset_Gone>& info) { return std::string(info.param.name); });
 
 }
 }
