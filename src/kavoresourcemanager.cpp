@@ -46,8 +46,8 @@ void Resource_Manager::initialise_resource_group(const std::string& group)
     Root::singleton()->resource_provider()->get_resource_group_file_names(names, file_pattern_, group);
     for (const std::string& name : names) {
         Resource* resource = create_resource(name, group);
-        // The entry holds the same name from an earlier file of the group; one of another group
-        // stays in its own group's table.
+        // A name the group already holds, from an earlier file or an earlier initialise, is
+        // replaced; the same name in another group stays in that group's table.
         Resource*& entry = group_resources[resource->get_name()];
         if (entry)
             retire(entry, group);

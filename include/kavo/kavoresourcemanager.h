@@ -14,8 +14,9 @@ class Resource;
 
 // Keeps the resource groups declared to it, creates one resource from every file of a group that
 // matches its pattern, files them by name and loads them, also one at a time. It deletes resources
-// when a group is destroyed. One that a later file of its group replaces under its name is unloaded
-// and retired: it stays alive, for whatever still points at it, until its group is destroyed.
+// when a group is destroyed. One that a file of its group replaces under its name (a later file, or
+// the group initialised again) is unloaded and retired: it stays alive, for whatever still points at
+// it, until its group is destroyed.
 class KAVO_API Resource_Manager {
 public:
     Resource_Manager();
