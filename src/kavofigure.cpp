@@ -10,7 +10,8 @@ Figure::Figure(const std::string& name, float width, float height) : size_(width
 Figure::~Figure()
 {
     unload();
-    destroy_all_animations();
+    for (const auto& entry : animations_)
+        delete entry.second;
 }
 
 void Figure::prepare() {}
@@ -51,12 +52,9 @@ Animation* Figure::create_animation(const std::string& name, float duration, int
 {
     std::unique_ptr<Animation> animation(new Animation(name, duration, count));
     const auto found = animations_.find(name);
-    if (found == animations_.end()) {
-        animations_.emplace(name, animation.get());
-    } else {
-        retired_animations_.emplace_back(found->second);
-        found->second = animation.get();
-    }
+    if (found != animations_.end())
+        retire(found);
+    animations_.emplace(name, animation.get());
     return animation.release();
 }
 
@@ -65,15 +63,19 @@ void Figure::destroy_animation(const std::string& name)
     const auto found = animations_.find(name);
     if (found == animations_.end())
         throw scene_error(name + " animation not exists.", __LINE__, __FILE__);
-    delete found->second;
-    animations_.erase(found);
+    retire(found);
 }
 
 void Figure::destroy_all_animations()
 {
-    for (auto& entry : animations_)
-        delete entry.second;
-    animations_.clear();
+    while (!animations_.empty())
+        retire(animations_.begin());
+}
+
+void Figure::retire(Animation_Map::iterator entry)
+{
+    retired_animations_.emplace_back(entry->second);
+    animations_.erase(entry);
 }
 
 }

@@ -1,10 +1,21 @@
 #include <kavo/kavoimageset.h>
 
 #include <kavo/kavoerror.h>
+#include <kavo/kavomousecursor.h>
 #include <kavo/kavorendertexture.h>
 #include <kavo/kavoroot.h>
 
 namespace kavo {
+
+namespace {
+
+void forget_by_cursor(const Imageset* imageset)
+{
+    if (Mouse_Cursor* cursor = Mouse_Cursor::singleton())
+        cursor->forget_imageset(imageset);
+}
+
+}
 
 Imageset::Imageset(const std::string& name, const std::string& image_file, const std::string& resource_group,
                    const Size& native_size)
@@ -22,11 +33,15 @@ Imageset::Imageset(const std::string& name, Render_Texture* texture)
     load_state_ = loaded;
 }
 
-Imageset::~Imageset() { unload(); }
+Imageset::~Imageset()
+{
+    forget_by_cursor(this);
+    unload();
+}
 
 void Imageset::prepare() {}
 
-void Imageset::unprepare() {}
+void Imageset::unprepare() { forget_by_cursor(this); }
 
 void Imageset::load()
 {

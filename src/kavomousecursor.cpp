@@ -26,6 +26,12 @@ void Mouse_Cursor::set_image(const std::string& imageset, const std::string& ima
     image_ = &Imageset_Manager::singleton()->get_imageset(imageset)->get_image(image);
 }
 
+void Mouse_Cursor::forget_imageset(const Imageset* imageset)
+{
+    if (image_ && image_->get_imageset() == imageset)
+        image_ = nullptr;
+}
+
 void Mouse_Cursor::set_position(const Point& position)
 {
     position_ = position;

@@ -10,23 +10,6 @@
 
 namespace kavo {
 
-namespace {
-
-// Files the resource in a group's entry. The one the entry held, the same name from an earlier file of
-// the group, is deleted, unloaded first; one of another group stays in its own group's table.
-void replace(Resource*& entry, Resource* resource)
-{
-    Resource* replaced = std::exchange(entry, resource);
-    if (!replaced)
-        return;
-    if (replaced->is_loaded())
-        replaced->unload();
-    replaced->unprepare();
-    delete replaced;
-}
-
-}
-
 Resource_Manager::Resource_Manager() : loading_started_(false), loading_map_(nullptr) {}
 
 Resource_Manager::~Resource_Manager() { unload_all_resource(); }
@@ -63,14 +46,27 @@ void Resource_Manager::initialise_resource_group(const std::string& group)
     Root::singleton()->resource_provider()->get_resource_group_file_names(names, file_pattern_, group);
     for (const std::string& name : names) {
         Resource* resource = create_resource(name, group);
-        replace(group_resources[resource->get_name()], resource);
+        // A name the group already holds, from an earlier file or an earlier initialise, is
+        // replaced; the same name in another group stays in that group's table.
+        Resource*& entry = group_resources[resource->get_name()];
+        if (entry)
+            retire(entry, group);
+        entry = resource;
         resources_[resource->get_name()] = resource;
         resource->prepare();
     }
 }
 
+void Resource_Manager::retire(Resource* resource, const std::string& group)
+{
+    retired_[group].push_back(resource);
+    if (resource->is_loaded())
+        resource->unload();
+    resource->unprepare();
+}
+
 // Entries leave both tables before their resource is deleted, so neither ever holds a deleted one.
-void Resource_Manager::destroy_resources(Resource_Map& group_resources)
+void Resource_Manager::destroy_resources(const std::string& group, Resource_Map& group_resources)
 {
     if (&group_resources == loading_map_)
         loading_map_ = nullptr;
@@ -84,9 +80,19 @@ void Resource_Manager::destroy_resources(Resource_Map& group_resources)
         group_resources.erase(first);
         delete resource;
     }
+    const auto retired = retired_.find(group);
+    if (retired == retired_.end())
+        return;
+    const std::vector<Resource*> resources = std::move(retired->second);
+    retired_.erase(retired);
+    for (Resource* resource : resources)
+        delete resource;
 }
 
-void Resource_Manager::destroy_resource_group(const std::string& group) { destroy_resources(declared_group(group)); }
+void Resource_Manager::destroy_resource_group(const std::string& group)
+{
+    destroy_resources(group, declared_group(group));
+}
 
 void Resource_Manager::load_resource_group(const std::string& group)
 {
@@ -173,7 +179,7 @@ void Resource_Manager::unload_all_resource()
 void Resource_Manager::destroy_all_resource()
 {
     for (auto& group : groups_)
-        destroy_resources(group.second);
+        destroy_resources(group.first, group.second);
 }
 
 }

@@ -43,8 +43,8 @@ public:
     int get_animation_count() const { return static_cast<int>(animations_.size()); }
     bool has_animation(const std::string& name) const { return animations_.count(name) != 0; }
     Animation* get_animation(const std::string& name) const;
-    // An animation of the same name leaves the table but lives on with the figure, so instances
-    // still playing it keep a valid animation.
+    // An animation that leaves the table, replaced by one of the same name or destroyed, lives on
+    // with the figure, so instances still playing it play on to their end.
     Animation* create_animation(const std::string& name, float duration, int count);
     void destroy_animation(const std::string& name);
     void destroy_all_animations();
@@ -52,6 +52,8 @@ public:
 private:
     typedef std::map<std::string, std::string, kavo_utility::fast_less_compare> Plate_Map;
     typedef std::map<std::string, Animation*, kavo_utility::fast_less_compare> Animation_Map;
+
+    void retire(Animation_Map::iterator entry);
 
     Size size_;
     Plate_Map plates_;

@@ -22,12 +22,14 @@ public:
              const Size& native_size);
     // Takes over the texture, which counts as loaded; the native size is the texture's size.
     Imageset(const std::string& name, Render_Texture* texture);
+    // The cursor forgets an image of it.
     ~Imageset() override;
     // A copy would give back a texture that the original still draws with.
     Imageset(const Imageset&) = delete;
     Imageset& operator=(const Imageset&) = delete;
 
     void prepare() override;
+    // The cursor forgets an image of it: the manager unprepares an imageset that it retires or destroys.
     void unprepare() override;
     void load() override;
     void unload() override;

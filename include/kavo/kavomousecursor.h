@@ -9,6 +9,7 @@
 namespace kavo {
 
 class Image;
+class Imageset;
 class Mouse_Cursor;
 
 extern template class KAVO_API Singleton<Mouse_Cursor>;
@@ -28,6 +29,9 @@ public:
     void set_image(Image* image) { image_ = image; }
     // Throws when the imageset or the image does not exist; the image is then unchanged.
     void set_image(const std::string& imageset, const std::string& image);
+    // Drops an image of the imageset, which is going or given up by its manager: the cursor then
+    // draws nothing until the next set_image.
+    void forget_imageset(const Imageset* imageset);
 
     Point get_position() const { return position_; }
     void set_position(const Point& position);

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include <kavo/kavoprerequisites.h>
 #include <kavo/kavoutility.h>
@@ -13,7 +14,9 @@ class Resource;
 
 // Keeps the resource groups declared to it, creates one resource from every file of a group that
 // matches its pattern, files them by name and loads them, also one at a time. It deletes resources
-// when a group is destroyed, and one that a later file of its group replaces under its name.
+// when a group is destroyed. One that a file of its group replaces under its name (a later file, or
+// the group initialised again) is unloaded and retired: it stays alive, for whatever still points at
+// it, until its group is destroyed.
 class KAVO_API Resource_Manager {
 public:
     Resource_Manager();
@@ -24,10 +27,11 @@ public:
     Resource_Manager& operator=(const Resource_Manager&) = delete;
 
     virtual void declare_resource_group(const std::string& group);
-    // The group's resources stay filed by name, neither unloaded nor deleted.
+    // The group's resources stay filed by name, neither unloaded nor deleted; its retired ones go
+    // with the group declared again and destroyed.
     virtual void undeclare_resource_group(const std::string& group);
     virtual void initialise_resource_group(const std::string& group);
-    // Unprepares and deletes the group's resources; the group stays declared.
+    // Unprepares and deletes the group's resources, the retired ones too; the group stays declared.
     virtual void destroy_resource_group(const std::string& group);
     virtual void load_resource_group(const std::string& group);
     virtual void unload_resource_group(const std::string& group);
@@ -67,8 +71,14 @@ protected:
     Group_Map groups_;
 
 private:
+    typedef std::map<std::string, std::vector<Resource*>, kavo_utility::fast_less_compare> Retired_Map;
+
     Resource_Map& declared_group(const std::string& group);
-    void destroy_resources(Resource_Map& group_resources);
+    // Unloads and unprepares the resource and keeps it with its group.
+    void retire(Resource* resource, const std::string& group);
+    void destroy_resources(const std::string& group, Resource_Map& group_resources);
+
+    Retired_Map retired_;
 };
 
 }

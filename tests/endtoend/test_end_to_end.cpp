@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -36,6 +37,8 @@ const uint32_t CYAN = 0x00FFFF;
 const uint32_t MAGENTA = 0xFF00FF;
 const uint32_t WHITE = 0xFFFFFF;
 const uint32_t YELLOW = 0xFFFF00;
+// An image of an unloaded imageset: its quad drawn without a texture, in the quad's own colour.
+const uint32_t UNLOADED = WHITE;
 
 // 50 frames a second: 20 ms of the manual clock and 882 frames of audio each.
 const uint32_t FRAME_MS = 20;
@@ -46,6 +49,9 @@ const int LAST_FRAME = 24;
 const int HOVER_FRAME = 10;
 const int PRESS_FRAME = 14;
 const int RELEASE_FRAME = 16;
+
+// A level reloaded in place: the group initialised and loaded again at the start of this frame.
+const int RELOAD_FRAME = 6;
 
 const Point BUTTON_AT(200, 100);
 const Point LABEL_AT(150, 40);
@@ -221,6 +227,34 @@ private:
     bool mouse_down_ = false;
 };
 
+// Initialises and loads the group again at the start of RELOAD_FRAME, under the running scene.
+class Reload : public Frame_Listener {
+public:
+    bool frame_started(const Frame_Event&) override
+    {
+        if (frame_++ == RELOAD_FRAME) {
+            Resource_Group_Manager::singleton()->initialise_resource_group("game");
+            Resource_Group_Manager::singleton()->load_resource_group("game");
+        }
+        return true;
+    }
+
+    bool frame_render_targets(const Frame_Event&) override { return true; }
+    bool frame_ended(const Frame_Event&) override { return true; }
+
+private:
+    int frame_ = 0;
+};
+
+// The largest magnitude among samples [from, to).
+int peak(const std::vector<int16_t>& samples, size_t from, size_t to)
+{
+    int largest = 0;
+    for (size_t i = from; i < to; ++i)
+        largest = std::max(largest, std::abs(int(samples[i])));
+    return largest;
+}
+
 class End_To_End : public ::testing::Test, protected Game_Files {
 protected:
     void SetUp() override
@@ -235,8 +269,8 @@ protected:
         pt::reset_all();
     }
 
-    // The whole run, as a host's main function would do it.
-    void play()
+    // The whole run, as a host's main function would do it; the level, if any, listens first.
+    void play(Frame_Listener* level = nullptr)
     {
         Root root(directory + "/kavo.cfg");
         root.restore_config();
@@ -253,6 +287,8 @@ protected:
             root.music_manager()->get_music("Theme")->play_music(0, true);
             User user(hwnd);
             Host host(hwnd);
+            if (level)
+                root.add_frame_listener(level);
             root.add_frame_listener(&user);
             root.add_frame_listener(&host);
             // The clock stands still but for the user: the first frame comes one frame after the window.
@@ -352,6 +388,31 @@ TEST_F(End_To_End, the_blip_joins_the_music_in_the_mix_from_the_frame_that_press
             expected = std::clamp(expected + blip[(i - start) / 2], -32768, 32767);
         ASSERT_EQ(mix[i], expected) << "sample " << i << " of " << mix.size() << ", the blip at " << start;
     }
+}
+
+// The resources the reload replaces are retired, not deleted: the label's font and the lamp's plate
+// are images of the retired imageset, drawn as unloaded images draw, until the animation shows its
+// next plate, which it looks up in the new imageset. The old theme stopped with its track; the press
+// plays the new blip. Destroying the group at the end deletes the retired ones with the rest.
+TEST_F(End_To_End, a_group_initialised_again_under_the_running_scene_leaves_it_drawing_safely)
+{
+    Reload reload;
+    play(&reload);
+    ASSERT_EQ(frames.size(), size_t(LAST_FRAME + 1));
+    const struct {
+        int frame;
+        uint32_t letter_o;
+        uint32_t lamp;
+    } cases[] = {{RELOAD_FRAME - 1, YELLOW, RED}, {RELOAD_FRAME, UNLOADED, UNLOADED}, {20, UNLOADED, GREEN}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(pixel(c.frame, LABEL_AT, 6, 6), c.letter_o) << "frame " << c.frame;
+        EXPECT_EQ(pixel(c.frame, SPRITE_AT, 0, 0), c.lamp) << "frame " << c.frame;
+    }
+    const size_t reloaded = RELOAD_FRAME * AUDIO_PER_FRAME * 2;
+    const size_t pressed = PRESS_FRAME * AUDIO_PER_FRAME * 2;
+    EXPECT_GT(peak(mix, 0, reloaded), 1000);
+    EXPECT_EQ(peak(mix, reloaded, pressed), 0);
+    EXPECT_GT(peak(mix, pressed, mix.size()), 1000);
 }
 
 }

@@ -207,16 +207,32 @@ TEST_F(Sprite_Fixture, a_missing_animation_is_recorded_without_an_action)
     EXPECT_TRUE(sprite->shown.empty());
 }
 
-TEST_F(Sprite_Fixture, an_animation_replaced_in_its_figure_plays_on)
+// The figure retires an animation that leaves its table, so an instance playing it plays on.
+struct Figure_Change {
+    const char* name;
+    void (*act)(kavo::Figure* figure);
+};
+
+class Animation_Leaves_Figure : public Sprite_Fixture, public ::testing::WithParamInterface<Figure_Change> {};
+
+TEST_P(Animation_Leaves_Figure, the_playing_instance_plays_on)
 {
     sprite->play_animation("abc", false, true);
     frame(0.6f);
-    // The new "abc" has no key frames; the playing one keeps its own.
-    hero()->create_animation("abc", 1, 0);
+    GetParam().act(hero());
     for (int i = 0; i < 3; ++i)
         frame(0.6f);
     EXPECT_EQ((Plates{"B", "C", "B"}), sprite->shown);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, Animation_Leaves_Figure,
+    ::testing::Values(
+        // The new "abc" has no key frames; the playing one keeps its own.
+        Figure_Change{"replaced", [](kavo::Figure* figure) { figure->create_animation("abc", 1, 0); }},
+        Figure_Change{"destroyed", [](kavo::Figure* figure) { figure->destroy_animation("abc"); }},
+        Figure_Change{"all_destroyed", [](kavo::Figure* figure) { figure->destroy_all_animations(); }}),
+    [](const ::testing::TestParamInfo<Figure_Change>& info) { return std::string(info.param.name); });
 
 TEST_F(Sprite_Fixture, an_animation_started_while_not_running_waits_paused)
 {

@@ -7,6 +7,9 @@
 #include <kavo/kavoimagesetmanager.h>
 #include <kavo/kavoresourcegroupmanager.h>
 #include <kavo_platform/testing.h>
+#include <kavo_platform/testing_d3d.h>
+
+#include "rendermodules/kavorendersystemd3d9.h"
 
 #include "support/error_text.h"
 #include "support/root_fixture.h"
@@ -80,6 +83,25 @@ void Images_Fixture::open_window()
     root->initialise("images");
     // Frames start at least 1 ms apart; let the first one start without waiting on the frozen clock.
     kavo_platform::test::advance_ms(1);
+}
+
+void Image_Pixels::SetUp()
+{
+    Images_Fixture::SetUp();
+    delete render;
+    render = nullptr;
+    d3d9 = new kavo::Render_System_D3d9;
+    root->set_render_system(d3d9);
+}
+
+uint32_t Image_Pixels::pixel(int x, int y) const
+{
+    return kavo_platform::test::back_buffer(d3d9->get_direct_d3d9_device()).at(x, y) & 0xFFFFFF;
+}
+
+uint32_t Image_Pixels::presented_pixel(int x, int y) const
+{
+    return kavo_platform::test::last_presented_frame(d3d9->get_direct_d3d9_device()).at(x, y) & 0xFFFFFF;
 }
 
 std::vector<XY> positions(const kavo::Render_Quad& quad)

@@ -2,6 +2,7 @@
 #define KAVO_TESTS_IMAGES_IMAGES_FIXTURE_H
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,10 @@
 #include "support/group_files.h"
 #include "support/image_files.h"
 #include "support/test_render_system.h"
+
+namespace kavo {
+class Render_System_D3d9;
+}
 
 namespace kavo_test {
 
@@ -78,6 +83,18 @@ protected:
 
     kavo::Root* root = nullptr;
     Texture_Render_System* render = nullptr;
+};
+
+// The Direct3D 9 render system on the headless device instead of the recording one.
+class Image_Pixels : public Images_Fixture {
+protected:
+    void SetUp() override;
+
+    // RGB of the back buffer, and of the frame the root presented last.
+    uint32_t pixel(int x, int y) const;
+    uint32_t presented_pixel(int x, int y) const;
+
+    kavo::Render_System_D3d9* d3d9 = nullptr;
 };
 
 typedef std::pair<float, float> XY;

@@ -1,7 +1,6 @@
 #include <kavo/kavoimageset.h>
 #include <kavo/kavoimagesetmanager.h>
 #include <kavo/kavoresourcegroupmanager.h>
-#include <kavo_platform/testing_d3d.h>
 
 #include "images/images_fixture.h"
 #include "rendermodules/kavorendersystemd3d9.h"
@@ -14,26 +13,6 @@ using kavo::Size;
 
 const uint32_t RED = 0xFF0000;
 const uint32_t BLUE = 0x0000FF;
-
-// The Direct3D 9 render system on the headless device instead of the recording one.
-class Image_Pixels : public Images_Fixture {
-protected:
-    void SetUp() override
-    {
-        Images_Fixture::SetUp();
-        delete render;
-        render = nullptr;
-        d3d9 = new kavo::Render_System_D3d9;
-        root->set_render_system(d3d9);
-    }
-
-    uint32_t pixel(int x, int y) const
-    {
-        return kavo_platform::test::back_buffer(d3d9->get_direct_d3d9_device()).at(x, y) & 0xFFFFFF;
-    }
-
-    kavo::Render_System_D3d9* d3d9 = nullptr;
-};
 
 TEST_F(Image_Pixels, an_imageset_file_on_disk_draws_its_image_into_the_back_buffer)
 {

@@ -6,6 +6,9 @@
 #include <kavo/kavoimagesetmanager.h>
 #include <kavo/kavomousecursor.h>
 #include <kavo/kavorendersystem.h>
+#include <kavo/kavoresourcegroupmanager.h>
+#include <kavo/kavoroot.h>
+#include <kavo_platform/testing.h>
 
 #include "images/images_fixture.h"
 
@@ -157,6 +160,77 @@ TEST_F(Mouse_Cursor_Test, the_window_sets_its_area_and_every_frame_draws_it_last
               render->calls);
     ASSERT_EQ(1u, render->quads.size());
     EXPECT_EQ(639.0f, render->quads[0].vertices[0].x);
+}
+
+const uint32_t RED = 0xFF0000;
+
+// The cursor over the Direct3D 9 device at (100, 100), and the group's "pointer" imageset loaded: one
+// red 8 x 8 image "arrow".
+class Cursor_Pixels : public Image_Pixels {
+protected:
+    void SetUp() override
+    {
+        Image_Pixels::SetUp();
+        write_file("pointer.bmp", bmp_file(8, 8, RED));
+        write_file("pointer.imageset", "<Imageset Name=\"pointer\" Imagefile=\"pointer.bmp\" NativeHorzRes=\"8\""
+                                       " NativeVertRes=\"8\"><Image Name=\"arrow\" Width=\"8\" Height=\"8\"/></Imageset>");
+        open_window();
+        initialise_group();
+        kavo::Resource_Group_Manager::singleton()->load_resource_group(GROUP);
+        cursor().set_position(Point(100, 100));
+    }
+
+    // The cursor's pixel in a new frame of the root's loop.
+    uint32_t frame()
+    {
+        kavo_platform::test::advance_ms(20);
+        root->render_one_frame();
+        return presented_pixel(104, 104);
+    }
+};
+
+// The group holding the cursor's imageset goes, or is initialised and loaded again (a level's own
+// cursor, a loading screen that keeps drawing): the cursor forgets the image and draws nothing until
+// the next set_image.
+struct Imageset_Gone {
+    const char* name;
+    void (*act)(kavo::Resource_Group_Manager* groups, const char* group);
+};
+
+class Cursor_Imageset_Gone : public Cursor_Pixels, public ::testing::WithParamInterface<Imageset_Gone> {};
+
+TEST_P(Cursor_Imageset_Gone, the_cursor_forgets_its_image_and_draws_nothing)
+{
+    cursor().set_image("pointer", "arrow");
+    ASSERT_EQ(RED, frame());
+    GetParam().act(kavo::Resource_Group_Manager::singleton(), GROUP);
+    EXPECT_EQ(nullptr, cursor().get_image());
+    EXPECT_EQ(0u, frame());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Groups, Cursor_Imageset_Gone,
+    ::testing::Values(Imageset_Gone{"destroyed",
+                                    [](kavo::Resource_Group_Manager* groups, const char* group) {
+                                        groups->destroy_resource_group(group);
+                                    }},
+                      Imageset_Gone{"initialised_again",
+                                    [](kavo::Resource_Group_Manager* groups, const char* group) {
+                                        groups->initialise_resource_group(group);
+                                        groups->load_resource_group(group);
+                                    }}),
+    [](const ::testing::TestParamInfo<Imageset_Gone>& info) { return std::string(info.param.name); });
+
+TEST_F(Cursor_Pixels, an_imageset_deleted_by_its_owner_leaves_the_cursor_without_image)
+{
+    {
+        kavo::Imageset own("own", "pointer.bmp", GROUP, kavo::Size(8, 8));
+        own.load();
+        cursor().set_image(&own.get_image("full_image"));
+        ASSERT_EQ(RED, frame());
+    }
+    EXPECT_EQ(nullptr, cursor().get_image());
+    EXPECT_EQ(0u, frame());
 }
 
 }

@@ -191,7 +191,8 @@ TEST_F(Resource_Group_Test, ResourcesAreFiledUnderTheNameInsideTheirFile)
     declare_and_initialise();
     Item_Manager& sounds = *managers["sound"];
     EXPECT_EQ(sounds.number_resource("g"), 1);
-    EXPECT_EQ(sounds.live_items().size(), 1u);
+    // The first is retired, alive until the group is destroyed.
+    EXPECT_EQ(sounds.live_items().size(), 2u);
     EXPECT_EQ(sounds.get_resource("same")->get_name(), "same");
 
     groups->undeclare_resource_group("g");
@@ -204,30 +205,38 @@ TEST_F(Resource_Group_Test, ResourcesAreFiledUnderTheNameInsideTheirFile)
 }
 
 
-// The later file wins; the resource it replaces goes at once, unloaded first when it was loaded. The
-// same name in another group replaces only the entry by name.
-TEST_F(Resource_Group_Test, AResourceReplacedUnderItsNameIsDeleted)
+// The later file wins. The resource it replaces, unloaded first when it was loaded, is retired: alive
+// for whatever still points at it, until its group is destroyed. The same name in another group
+// replaces only the entry by name.
+TEST_F(Resource_Group_Test, AResourceReplacedUnderItsNameIsRetiredUntilItsGroupIsDestroyed)
 {
     write_item("first.sound", "same");
     write_item("second.sound", "same");
     declare_and_initialise();
     Item_Manager& sounds = *managers["sound"];
     sounds.load_resource_group("g");
+    kavo::Resource* loaded = sounds.get_resource("same");
     log.clear();
     sounds.initialise_resource_group("g");
-    EXPECT_EQ(log, (Lines{"sound unload same", "sound unprepare same", "sound delete same", "sound prepare same",
-                          "sound unprepare same", "sound delete same", "sound prepare same"}));
-    EXPECT_EQ(sounds.live_items().size(), 1u);
+    EXPECT_EQ(log, (Lines{"sound unload same", "sound unprepare same", "sound prepare same", "sound unprepare same",
+                          "sound prepare same"}));
+    EXPECT_EQ(sounds.live_items().size(), 4u);
+    EXPECT_EQ(sounds.number_resource("g"), 1);
+    EXPECT_TRUE(sounds.live_items().count(static_cast<kavo_test::Item*>(loaded)));
+    EXPECT_FALSE(loaded->is_loaded());
     kavo::Resource* in_g = sounds.get_resource("same");
-    EXPECT_EQ(*sounds.live_items().begin(), in_g);
+    EXPECT_NE(in_g, loaded);
 
     write_file("h/third.sound", "<Item Name=\"same\"/>\n");
     groups->declare_resource_group("h", path("h"));
     groups->initialise_resource_group("h");
-    EXPECT_EQ(sounds.live_items().size(), 2u);
+    EXPECT_EQ(sounds.live_items().size(), 5u);
     kavo::Resource* in_h = sounds.get_resource("same");
     EXPECT_NE(in_h, in_g);
+    log.clear();
     groups->destroy_resource_group("g");
+    EXPECT_EQ(log, (Lines{"sound unprepare same", "sound delete same", "sound delete same", "sound delete same",
+                          "sound delete same"}));
     EXPECT_EQ(sounds.live_items().size(), 1u);
     EXPECT_EQ(sounds.get_resource("same"), in_h);
 }

@@ -316,8 +316,8 @@ TEST_F(Channels, PlayFailuresAndMissingBuffersAreSoundErrors)
 }
 
 // A level change unloads, destroys or re-creates the sound under a channel that is still playing: the
-// channel is silenced at once and stays behind as an inert object, and no later call on it or on the
-// manager reaches the sound.
+// channel is silenced at once and stays behind as an inert object, no later call on it or on the
+// manager reaches the sound, and its play counts as ended, so an auto-release channel is released.
 struct Level_Change {
     const char* name;
     void (*act)(kavo::Resource_Group_Manager* groups, const char* group);
@@ -335,13 +335,13 @@ TEST_P(Orphaned_Channel, IsSilencedAndLaterCallsDoNothing)
 {
     const Orphan_Call& call = std::get<1>(GetParam());
     DSound_Instance* orphan = channel("Tone");
-    orphan->play(true, false);
+    orphan->play(true, true);
     std::get<0>(GetParam()).act(kavo::Resource_Group_Manager::singleton(), GROUP);
     EXPECT_EQ(pt::playing_voice_count(), 0);
     EXPECT_EQ(pt::live_sound_buffer_count(), 0);
     EXPECT_EQ(error_of([&] { call.act(root->sound_manager(), orphan); }), "");
     EXPECT_FALSE(orphan->is_playing());
-    EXPECT_FALSE(orphan->update());
+    EXPECT_TRUE(orphan->update());
     EXPECT_EQ(kavo_test::peak(pt::audio_render(100)), 0);
 }
 

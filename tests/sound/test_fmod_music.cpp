@@ -355,13 +355,16 @@ TEST(Music_Without_Root, LoadingThrowsSoundError)
     EXPECT_EQ(error_of([&] { orphan.load(); }), "root object has not been created!");
 }
 
-// Re-initialising the group replaces the track under its name: the old one is unloaded and deleted, so
+// Re-initialising the group replaces the track under its name: the old one is unloaded and retired, so
 // nothing is left playing out of the manager's reach.
 TEST_F(Music_Test, ATrackReplacedByReinitialisingItsGroupStopsPlaying)
 {
-    tune_track()->play_music(0, true);
+    Fmod_Music* old = tune_track();
+    old->play_music(0, true);
     kavo::Resource_Group_Manager::singleton()->initialise_resource_group(GROUP);
-    EXPECT_FALSE(tune_track()->is_loaded());
+    EXPECT_NE(tune_track(), old);
+    EXPECT_FALSE(old->is_loaded());
+    EXPECT_FALSE(old->is_playing());
     EXPECT_EQ(kavo_test::peak(pt::audio_render(100)), 0);
 }
 
