@@ -1,7 +1,6 @@
 #include <kavo/kavoactionmanager.h>
 
 #include <algorithm>
-#include <memory>
 #include <string>
 
 #include <kavo/kavoaction.h>
@@ -51,9 +50,9 @@ void Action_Run::mark_tag(unsigned int tag)
     }
 }
 
-// An update in progress and the run of the action it steps. Deleted during a step, the manager
-// marks the run removed, as if the action's target had gone, and leaves the action to the update,
-// which deletes it once the step has returned.
+// An update in progress and the run of the action it steps, or an action being started. Deleted
+// during the step or the start, the manager marks the run removed, as if the action's target had
+// gone, and leaves the action to the record, which deletes it once the call has returned.
 struct Action_Manager::Update {
     explicit Update(Action_Manager* manager)
         : manager(manager), outer(manager->updating_), run(nullptr), gone(false)
@@ -130,16 +129,23 @@ void Action_Manager::add_action(Action* action, Entity* target, bool pause)
     action->set_tag(tag);
     action->set_pause(pause);
     action->owned_ = true;
-    // Owned from here: a start that throws (a host callback) deletes the action on its way out.
-    std::unique_ptr<Action> owned(action);
-    Action_Run run(action);
-    action->start_with_target(target);
-    // Done as soon as started (a duration of 0), it would never be stepped: it takes its whole
-    // effect here, children of a composite each in turn.
-    if (!run.removed && action->is_done())
-        action->update(1.0f);
-    to_add_.push_back(Entry{tag, run.removed, action});
-    owned.release();
+    // Owned from here: a start that throws (a host callback) deletes the action on its way out, and
+    // one that deletes the manager leaves it to the record.
+    Update start(this);
+    start.run.action = action;
+    try {
+        action->start_with_target(target);
+        // Done as soon as started (a duration of 0), it would never be stepped: it takes its whole
+        // effect here, children of a composite each in turn.
+        if (!start.run.removed && action->is_done())
+            action->update(1.0f);
+    } catch (...) {
+        if (!start.gone)
+            delete action;
+        throw;
+    }
+    if (!start.gone)
+        to_add_.push_back(Entry{tag, start.run.removed, action});
 }
 
 void Action_Manager::update(float dt)

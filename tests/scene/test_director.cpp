@@ -252,7 +252,7 @@ struct Stage {
     Keyed_Scene *a, *b, *c, *d;
 };
 
-enum Called_From { from_host, from_button, from_key, from_listener, from_action, from_draw };
+enum Called_From { from_host, from_button, from_key, from_listener, from_action, from_start, from_draw };
 
 struct Lifetime_Case {
     const char* name;
@@ -328,6 +328,11 @@ TEST_P(Director_Lifetime, a_destroyed_scene_is_held_nowhere_and_the_rest_switch_
             new kavo::Action_Sequence(new kavo::Action_Func(&deed, 0), new kavo::Action_Delay(1), nullptr),
             new kavo::Action_Move_By(1, kavo::Point(10, 0)), nullptr));
         break;
+    case from_start:
+        // Of zero length, it runs whole as it starts, inside run_action.
+        c->get_entity("label")->run_action(
+            new kavo::Action_Sequence(new kavo::Action_Func(&deed, 0), new kavo::Action_Hide(), nullptr));
+        break;
     case from_draw:
         c->get_layer("layer")->attach_entity(&deed);
         break;
@@ -377,6 +382,7 @@ INSTANTIATE_TEST_SUITE_P(
         Lifetime_Case{"deleted_by_its_own_button", from_button, delete_running, "- b a"},
         Lifetime_Case{"deleted_by_its_own_key_handler", from_key, delete_running, "- b a"},
         Lifetime_Case{"deleted_by_its_own_action_func", from_action, delete_running, "- b a"},
+        Lifetime_Case{"deleted_by_an_action_it_starts", from_start, delete_running, "- b a"},
         Lifetime_Case{"deleted_by_its_own_entity_draw", from_draw, delete_running, "- b a"}),
     [](const ::testing::TestParamInfo<Lifetime_Case>& info) { return std::string(info.param.name); });
 
