@@ -7,16 +7,6 @@
 
 namespace kavo {
 
-namespace {
-
-void forget_by_cursor(const Imageset* imageset)
-{
-    if (Mouse_Cursor* cursor = Mouse_Cursor::singleton())
-        cursor->forget_imageset(imageset);
-}
-
-}
-
 Imageset::Imageset(const std::string& name, const std::string& image_file, const std::string& resource_group,
                    const Size& native_size)
     : native_size_(native_size), texture_(nullptr), image_file_(image_file), resource_group_(resource_group)
@@ -35,13 +25,19 @@ Imageset::Imageset(const std::string& name, Render_Texture* texture)
 
 Imageset::~Imageset()
 {
-    forget_by_cursor(this);
+    leave_cursor();
     unload();
 }
 
 void Imageset::prepare() {}
 
-void Imageset::unprepare() { forget_by_cursor(this); }
+void Imageset::unprepare() { leave_cursor(); }
+
+void Imageset::leave_cursor() const
+{
+    if (Mouse_Cursor* cursor = Mouse_Cursor::singleton())
+        cursor->forget_imageset(this);
+}
 
 void Imageset::load()
 {

@@ -50,9 +50,22 @@ void refuse_taken(const Map& map, const std::string& name, const char* taken)
         throw scene_error(name + taken, __LINE__, __FILE__);
 }
 
-// Detaches every entity filed in the map from its layer, each layer's share in one pass.
+const char* const CAMERA_MISSING = " camera does not exist.";
+const char* const ENTITY_MISSING = " does not exist.";
+const char* const LAYER_MISSING = " layer not exists.";
+
+}
+
 template <typename Map>
-void detach_filed(const Map& map)
+void Scene::erase_and_release(Map& map, typename Map::iterator entry)
+{
+    auto* object = entry->second;
+    map.erase(entry);
+    release(object);
+}
+
+template <typename Map>
+void Scene::detach_filed(const Map& map)
 {
     std::vector<std::pair<Layer*, Entity*>> attached;
     for (const auto& entry : map) {
@@ -68,20 +81,6 @@ void detach_filed(const Map& map)
         first->first->detach_entities(std::move(share));
         first = next;
     }
-}
-
-const char* const CAMERA_MISSING = " camera does not exist.";
-const char* const ENTITY_MISSING = " does not exist.";
-const char* const LAYER_MISSING = " layer not exists.";
-
-}
-
-template <typename Map>
-void Scene::erase_and_release(Map& map, typename Map::iterator entry)
-{
-    auto* object = entry->second;
-    map.erase(entry);
-    release(object);
 }
 
 template <typename Map>

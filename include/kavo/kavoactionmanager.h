@@ -39,9 +39,6 @@ public:
     // that very action also ends its composites there: no child is updated, stopped or started after.
     void remove_action(unsigned int tag);
     void remove_all_action(Entity* target);
-    // remove_all_action for each of the targets, in one walk of the actions. The targets are only
-    // compared, so they may be deleted already.
-    void remove_all_actions_of(std::vector<const Entity*> targets);
     void pause_target(Entity* target);
     void resume_targer(Entity* target);
     // Counts the table's actions of the target, those queued for removal included.
@@ -54,6 +51,7 @@ protected:
     static unsigned int tag_factory();
 
 private:
+    friend class Scene;
     struct Update;
     struct Entry {
         uint32_t tag;
@@ -64,6 +62,9 @@ private:
     // The table is kept in ascending tag order, for the walk and the look-ups by tag.
     static Entry* find(std::vector<Entry>& entries, unsigned int tag);
     void queue_removal(Entry& entry);
+    // remove_all_action for each of the targets, in one walk of the actions (a scene's teardown).
+    // The targets are only compared, so they may be deleted already.
+    void remove_all_actions_of(std::vector<const Entity*> targets);
     // Queues every action of a target the predicate accepts, also those added since the last update.
     template <typename Targeted>
     void remove_actions_of(Targeted targeted);

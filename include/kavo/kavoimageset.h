@@ -58,6 +58,8 @@ public:
 private:
     typedef std::map<std::string, Image, kavo_utility::fast_less_compare> Image_Map;
 
+    void leave_cursor() const;
+
     Render_Quad quad_;
     Size native_size_;
     Image_Map images_;

@@ -42,8 +42,6 @@ public:
     virtual Entity* detach_entity(int index);
     // Every entity in the attach order, whatever its name.
     virtual void detach_all_entitys();
-    // Those of the entities that this layer holds, in one pass over what it holds.
-    void detach_entities(std::vector<Entity*> entities);
     // Each destroys the child's subtree first, then the child, through the child's creator scene.
     virtual void remove_and_destroy_child(int index);
     virtual void remove_and_destroy_child(const std::string& name);
@@ -66,7 +64,11 @@ public:
     Point pt_layer_to_scene(const Point& point);
 
 private:
+    friend class Scene;
     typedef std::map<std::string, Entity*> Entity_Map;
+
+    // Those of the entities that this layer holds, in one pass over what it holds (a scene's teardown).
+    void detach_entities(std::vector<Entity*> entities);
 
     // Each walk runs over a copy, skips what left the live containers meanwhile and stops when a
     // call deletes this layer, so a callback may destroy a layer, a sibling or the walker. The

@@ -29,9 +29,6 @@ public:
     void set_image(Image* image) { image_ = image; }
     // Throws when the imageset or the image does not exist; the image is then unchanged.
     void set_image(const std::string& imageset, const std::string& image);
-    // Drops an image of the imageset, which is going or given up by its manager: the cursor then
-    // draws nothing until the next set_image.
-    void forget_imageset(const Imageset* imageset);
 
     Point get_position() const { return position_; }
     void set_position(const Point& position);
@@ -49,6 +46,11 @@ public:
     void draw();
 
 private:
+    friend class Imageset;
+
+    // Drops an image of the imageset, which is going or given up by its manager: the cursor then
+    // draws nothing until the next set_image.
+    void forget_imageset(const Imageset* imageset);
     void constrain_position();
 
     Image* image_;

@@ -149,6 +149,9 @@ private:
     template <typename Map>
     void release_all_entities(Map& map);
     void release_all_layers();
+    // Detaches every entity filed in the map from its layer, each layer's share in one pass.
+    template <typename Map>
+    static void detach_filed(const Map& map);
 
     std::string name_;
     Layer_Map layer_map_;
