@@ -2,19 +2,22 @@
 // frame through a scene and the director on the headless stand-in device at 800x600. The counters
 // give the time per frame of the update and of the draw, the draw path's overhead against the same
 // quads handed straight to Render_System_D3d9::draw_quad, and the allocations of a steady-state
-// frame (0 expected).
+// frame (0 expected). Labels are drawn through a scene the same way: a frame of short ones, and one
+// label of many aligned lines.
 
 #include <kavo/kavoactioncomposites.h>
 #include <kavo/kavoactionintervals.h>
 #include <kavo/kavodirector.h>
 #include <kavo/kavofiguremanager.h>
 #include <kavo/kavoimagesetmanager.h>
+#include <kavo/kavolabel.h>
 #include <kavo/kavolayer.h>
 #include <kavo/kavoresourcegroupmanager.h>
 #include <kavo/kavoroot.h>
 #include <kavo/kavoscene.h>
 #include <kavo/kavosprite.h>
 #include <kavo_platform/testing.h>
+#include <kavo_platform/testing_d3d.h>
 
 #include <benchmark/benchmark.h>
 
@@ -34,6 +37,10 @@ constexpr int PLATES = 4;
 constexpr float FRAME = 1.0f / 60;
 // Sprites start their animations over this many frames, so that their plates change apart.
 constexpr int START_FRAMES = 60;
+constexpr int SHORT_LABELS = 200;
+constexpr int SHORT_LABEL_LENGTH = 20;
+constexpr int LONG_LABEL_LINES = 2000;
+constexpr int LONG_LABEL_LINE_LENGTH = 40;
 const char* const GROUP = "bench";
 
 std::string imageset_file()
@@ -57,6 +64,16 @@ std::string figure_file()
     return xml + "</Animation></Figure>";
 }
 
+// Letters 'a' to 'd' are the four plates' images.
+std::string font_file()
+{
+    std::string xml = "<Font Name=\"walk\" Type=\"Pixmap\" Width=\"16\" Height=\"16\">";
+    for (int i = 0; i < PLATES; ++i)
+        xml += "<Letter Codepoint=\"" + std::to_string('a' + i) + "\" Value=\"set:walker image:f" + std::to_string(i) +
+               "\"/>";
+    return xml + "</Font>";
+}
+
 // The Direct3D 9 render system, keeping a copy of the quads it is handed while asked to.
 class Capturing_Render_System : public kavo::Render_System_D3d9 {
 public:
@@ -71,18 +88,20 @@ public:
     std::vector<kavo::Render_Quad> captured;
 };
 
-// A root object with its window open, the group "bench" loaded from a temporary directory, and a
-// scene on the director whose root layer holds the sprites, each playing "walk" in a loop and
-// turning forever.
-class Engine {
+// A root object with its window open and the group "bench" loaded from a temporary directory: the
+// walker's imageset and figure, and the font "walk". The device draws with the given number of
+// threads; 0 leaves the platform's choice.
+class Loaded_Root {
 public:
-    Engine()
+    explicit Loaded_Root(int render_threads = 0)
     {
         kavo_platform::test::reset_all();
         kavo_platform::test::set_video_backend(kavo_platform::test::Video_Backend::headless);
+        kavo_platform::test::set_render_threads(render_threads);
         directory_.write("walker.bmp", kavo_bench::gradient_bmp(SPRITE_SIZE * PLATES, SPRITE_SIZE, 0x30201, 0x10203));
         directory_.write("walker.imageset", imageset_file());
         directory_.write("walker.figure", figure_file());
+        directory_.write("walk.font", font_file());
 
         root_ = new kavo::Root;
         delete root_->render_system();
@@ -93,7 +112,43 @@ public:
         groups->declare_resource_group(GROUP, directory_.path());
         groups->initialise_resource_group(GROUP);
         groups->load_resource_group(GROUP);
+    }
 
+    ~Loaded_Root()
+    {
+        kavo::Resource_Group_Manager::singleton()->destroy_resource_group(GROUP);
+        delete root_;
+        kavo_platform::test::reset_all();
+    }
+
+    // The scene's draw on a cleared back buffer.
+    void draw_frame(kavo::Scene* scene)
+    {
+        begin();
+        scene->draw();
+        render->end_scene();
+    }
+
+    Capturing_Render_System* render = nullptr;
+
+protected:
+    void begin()
+    {
+        render->begin_scene();
+        render->clear(0);
+    }
+
+private:
+    kavo_bench::Temp_Directory directory_;
+    kavo::Root* root_ = nullptr;
+};
+
+// A scene on the director whose root layer holds the sprites, each playing "walk" in a loop and
+// turning forever.
+class Engine : public Loaded_Root {
+public:
+    Engine()
+    {
         scene = new kavo::Scene("sprites");
         kavo::Director::singleton()->push_scene(scene);
         uint32_t seed = 12345;
@@ -118,23 +173,12 @@ public:
         render->capture = false;
     }
 
-    ~Engine()
-    {
-        // The director still names the scene, but nothing asks it to draw again.
-        delete scene;
-        kavo::Resource_Group_Manager::singleton()->destroy_resource_group(GROUP);
-        delete root_;
-        kavo_platform::test::reset_all();
-    }
+    // The director still names the scene, but nothing asks it to draw again.
+    ~Engine() { delete scene; }
 
     void update_frame() { scene->update(FRAME); }
 
-    void draw_frame()
-    {
-        begin();
-        scene->draw();
-        render->end_scene();
-    }
+    void draw_frame() { Loaded_Root::draw_frame(scene); }
 
     void direct_frame()
     {
@@ -152,20 +196,45 @@ public:
         render->end_scene();
     }
 
-    Capturing_Render_System* render = nullptr;
     kavo::Scene* scene = nullptr;
 
 private:
-    void begin()
-    {
-        render->begin_scene();
-        render->clear(0);
-    }
-
-    kavo_bench::Temp_Directory directory_;
-    kavo::Root* root_ = nullptr;
     std::vector<kavo::Sprite*> sprites_;
 };
+
+// A scene whose root layer holds labels in the font "walk". The device draws on one thread: with
+// more, how far the pool has drawn when a part is filed decides how far the device's bins grow, so
+// that a frame long after the first may still allocate.
+class Label_Scene : public Loaded_Root {
+public:
+    Label_Scene() : Loaded_Root(1), scene_("labels") {}
+
+    // Align is the label's flags; the box is 200 x 16 at the position.
+    void add(const std::string& text, unsigned int align, const kavo::Point& position)
+    {
+        kavo::Label* label = scene_.create_label("l" + std::to_string(labels_++), kavo::Size(200, 16));
+        label->set_font("walk");
+        label->set_text(text);
+        label->set_align(align);
+        label->set_position(position);
+        scene_.get_root_layer()->attach_entity(label);
+    }
+
+    void draw_frame() { Loaded_Root::draw_frame(&scene_); }
+
+private:
+    kavo::Scene scene_;
+    int labels_ = 0;
+};
+
+// Letters a to d in a varied order.
+std::string letters(int count, int seed)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += char('a' + (seed + i * 7 + i / 3) % PLATES);
+    return text;
+}
 
 typedef std::chrono::steady_clock Clock;
 
@@ -236,5 +305,47 @@ void BM_sprites_draw_overhead(benchmark::State& state)
     state.counters["overhead"] = double(through_scene.count()) / double(direct.count()) - 1;
 }
 BENCHMARK(BM_sprites_draw_overhead)->Unit(benchmark::kMillisecond);
+
+// Draws the labels' scene frame after frame; a steady-state frame allocates nothing. The first
+// frames grow the font's and the device's buffers.
+void draw_labels(benchmark::State& state, Label_Scene& labels, int64_t characters)
+{
+    for (int frame = 0; frame < START_FRAMES; ++frame)
+        labels.draw_frame();
+    long frame_allocations = 0;
+    for (auto _ : state) {
+        const long before = allocations;
+        labels.draw_frame();
+        frame_allocations += allocations - before;
+    }
+    state.SetItemsProcessed(state.iterations() * characters);
+    state.counters["allocations_per_frame"] = double(frame_allocations) / double(state.iterations());
+    if (frame_allocations != 0)
+        state.SkipWithError("a steady-state frame allocated");
+}
+
+// 200 labels of one line of 20 letters over the screen, left-aligned, centred and right-aligned in
+// turn.
+void BM_labels_short(benchmark::State& state)
+{
+    Label_Scene labels;
+    for (int i = 0; i < SHORT_LABELS; ++i)
+        labels.add(letters(SHORT_LABEL_LENGTH, i), i % 3, kavo::Point(float(i % 4 * 150), float(i / 4 * 12)));
+    draw_labels(state, labels, int64_t(SHORT_LABELS) * SHORT_LABEL_LENGTH);
+}
+BENCHMARK(BM_labels_short)->Unit(benchmark::kMicrosecond);
+
+// One centred label of 2,000 lines of 40 letters: each line is offset by the widest line from it to
+// the end of the text.
+void BM_label_many_lines_centred(benchmark::State& state)
+{
+    Label_Scene labels;
+    std::string text;
+    for (int line = 0; line < LONG_LABEL_LINES; ++line)
+        text += letters(LONG_LABEL_LINE_LENGTH, line) + '\n';
+    labels.add(text, 1, kavo::Point(300, 0));
+    draw_labels(state, labels, int64_t(text.size()));
+}
+BENCHMARK(BM_label_many_lines_centred)->Unit(benchmark::kMillisecond);
 
 }

@@ -1,8 +1,14 @@
 #include <kavo/kavoimagefont.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
 #include <kavo/kavoerror.h>
 #include <kavo/kavoimage.h>
 #include <kavo/kavoimagesetmanager.h>
+
+#include "kavotruncation.h"
 
 namespace kavo {
 
@@ -21,45 +27,86 @@ const Image* Image_Font::letter_image(char c) const
     return found == letters_.end() ? nullptr : found->second;
 }
 
+float Image_Font::letter_width(char c) const
+{
+    const Image* image = letter_image(c);
+    return image ? image->get_width() : 0;
+}
+
 int Image_Font::get_text_width(const char* text) const
 {
     float best = 0;
     while (*text) {
         float line = 0;
         for (; *text && *text != '\n'; ++text)
-            if (const Image* image = letter_image(*text))
-                line += image->get_width();
+            line += letter_width(*text);
         if (line > best)
             best = line;
         while (*text == '\n' || *text == '\r')
             ++text;
     }
-    return static_cast<int>(best);
+    return truncate_clamped(best);
 }
 
 void Image_Font::draw_text(const Point& position, const char* text, int align, const Color_Rect& colors)
 {
-    draw_text(static_cast<int>(position.x), static_cast<int>(position.y), text, align, colors);
+    if (std::isfinite(position.x) && std::isfinite(position.y))
+        draw_text(truncate_clamped(position.x), truncate_clamped(position.y), text, align, colors);
 }
 
-float Image_Font::line_start(int x, const char* rest, int align) const
+void Image_Font::measure_lines(const char* text)
+{
+    const char* const end = text + std::strlen(text);
+    line_widths_.resize(size_t(std::count(text, end, '\n')) + 1);
+    // After its first line, get_text_width measures each line from its first character that is not
+    // '\r' and passes over lines of nothing else: the widest such line below the current one.
+    float widest_below = 0;
+    const char* line_end = end;
+    for (size_t line = line_widths_.size(); line-- > 0;) {
+        const char* begin = line_end;
+        while (begin != text && begin[-1] != '\n')
+            --begin;
+        float whole = 0;
+        const char* c = begin;
+        for (; c != line_end && *c == '\r'; ++c)
+            whole += letter_width(*c);
+        float trimmed = 0;
+        for (; c != line_end; ++c) {
+            const float width = letter_width(*c);
+            whole += width;
+            trimmed += width;
+        }
+        line_widths_[line] = truncate_clamped(std::max({0.0f, whole, widest_below}));
+        if (trimmed > widest_below)
+            widest_below = trimmed;
+        if (begin != text)
+            line_end = begin - 1;
+    }
+}
+
+float Image_Font::line_start(int x, int align, size_t line) const
 {
     if (align == 1)
-        return float(x) - float(get_text_width(rest));
+        return float(x) - float(line_widths_[line]);
     if (align == 2)
-        return float(x) - float(get_text_width(rest)) / 2;
+        return float(x) - float(line_widths_[line]) / 2;
     return float(x);
 }
 
 void Image_Font::draw_text(int x, int y, const char* text, int align, const Color_Rect& colors)
 {
-    float cx = line_start(x, text, align);
+    if (align == 1 || align == 2)
+        measure_lines(text);
+    size_t line = 0;
+    float cx = line_start(x, align, line);
+    // Wider than int: every line break adds the height, which may be as large as an int.
+    double line_y = y;
     for (; *text; ++text) {
         if (*text == '\n') {
-            y += height_;
-            cx = line_start(x, text + 1, align);
+            line_y += height_;
+            cx = line_start(x, align, ++line);
         } else if (const Image* image = letter_image(*text)) {
-            image->draw(Point(cx, float(y)), colors);
+            image->draw(Point(cx, float(line_y)), colors);
             cx += image->get_width();
         }
     }

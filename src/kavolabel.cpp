@@ -1,8 +1,12 @@
 #include <kavo/kavolabel.h>
 
+#include <cmath>
+
 #include <kavo/kavoerror.h>
 #include <kavo/kavofont.h>
 #include <kavo/kavofontmanager.h>
+
+#include "kavotruncation.h"
 
 namespace kavo {
 
@@ -42,7 +46,10 @@ void Label::draw()
         offset.y = box.height;
     }
     const Point at = offset + get_absolute_position();
-    font_->draw_text(static_cast<int>(at.x), static_cast<int>(at.y), text_.c_str(), font_align, color());
+    if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(box.width) ||
+        !std::isfinite(box.height))
+        return;
+    font_->draw_text(truncate_clamped(at.x), truncate_clamped(at.y), text_.c_str(), font_align, color());
 }
 
 Font* Label::get_font() const { return font_; }

@@ -12,6 +12,8 @@
 #include <kavo/kavoimageset.h>
 #include <kavo/kavoimagesetmanager.h>
 
+#include "kavotruncation.h"
+
 namespace kavo {
 
 namespace {
@@ -58,11 +60,17 @@ void Sprite::draw()
 
     const Size extent = size();
     const Point anchor = hot();
+    const float anchor_x = extent.width * anchor.x;
+    const float anchor_y = extent.height * anchor.y;
+    // An anchor that is NaN, infinite or past the int range has no place to draw at.
+    if (!truncates_to_int(anchor_x) || !truncates_to_int(anchor_y))
+        return;
+    const int hx = static_cast<int>(anchor_x);
+    const int hy = static_cast<int>(anchor_y);
     const Size factor = scale();
-    const int hx = static_cast<int>(extent.width * anchor.x);
-    const int hy = static_cast<int>(extent.height * anchor.y);
-    const float x0 = float(-hx) * factor.width;
-    const float y0 = float(-hy) * factor.height;
+    // Negated as floats: -INT_MIN is not an int.
+    const float x0 = -float(hx) * factor.width;
+    const float y0 = -float(hy) * factor.height;
     const float x1 = (extent.width - float(hx)) * factor.width;
     const float y1 = (extent.height - float(hy)) * factor.height;
     Point corners[4] = {Point(x0, y0), Point(x1, y0), Point(x1, y1), Point(x0, y1)};

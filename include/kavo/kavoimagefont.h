@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include <kavo/kavofont.h>
 
@@ -17,9 +18,12 @@ public:
     Image_Font(const std::string& name, int width, int height);
     ~Image_Font() override;
 
-    // A character without a letter, or whose letter has no image, is 0 wide and draws nothing.
+    // A character without a letter, or whose letter has no image, is 0 wide and draws nothing. A
+    // width past the int range is INT_MAX.
     int get_text_width(const char* text) const override;
+    // A position that is not finite draws nothing; one past the int range is held at its ends.
     void draw_text(const Point& position, const char* text, int align, const Color_Rect& colors) override;
+    // Aligned lines are offset by this font's own measure of the text from them to the end.
     void draw_text(int x, int y, const char* text, int align, const Color_Rect& colors) override;
 
     bool is_letter_defined(char c) const { return letters_.count(c) != 0; }
@@ -34,10 +38,16 @@ private:
 
     // Null without a letter or without an image; looking up never defines the letter.
     const Image* letter_image(char c) const;
-    // Where a line starts for the alignment, measured over the text from that line to the end.
-    float line_start(int x, const char* rest, int align) const;
+    float letter_width(char c) const;
+    // Fills line_widths_ with get_text_width of the text from each line to the end, in one pass from
+    // the last line back.
+    void measure_lines(const char* text);
+    // Where the line starts for the alignment, from its entry in line_widths_.
+    float line_start(int x, int align, size_t line) const;
 
     Letter_Map letters_;
+    // Scratch of the aligned draws, one entry per line, kept at its largest size.
+    std::vector<int> line_widths_;
 };
 
 }

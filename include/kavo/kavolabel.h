@@ -11,7 +11,8 @@ class Font;
 
 // Draws its text with a font inside the box of its position and size. Only the first of the flags
 // 1 (centre), 2 (right), 4 (down by half the height) and 8 (down by the height) that is set acts.
-// A label draws whenever its layer draws, whatever its visible flag.
+// A label draws whenever its layer draws, whatever its visible flag, but not while its position or
+// size is not finite. A position past the int range is held at its ends.
 class KAVO_API Label : public Entity {
 public:
     Label(const std::string& name, Scene* creator);

@@ -1,5 +1,7 @@
 #include "soundmodules/kavodsoundinstance.h"
 
+#include <algorithm>
+
 #include <kavo/kavodsoundmanager.h>
 #include <kavo/kavoerror.h>
 
@@ -104,8 +106,11 @@ void DSound_Instance::apply_volume()
 
 void DSound_Instance::apply_pan()
 {
-    if (sound_buffer_)
-        sound_buffer_->SetPan(LONG(manager_->get_pan() + (sound_->get_pan() + pan_)));
+    if (!sound_buffer_)
+        return;
+    // Added as doubles, which hold every sum of three ints exactly, and held to the buffer's range.
+    const double pan = manager_->get_pan() + (double(sound_->get_pan()) + double(pan_));
+    sound_buffer_->SetPan(LONG(std::clamp(pan, double(DSBPAN_LEFT), double(DSBPAN_RIGHT))));
 }
 
 }

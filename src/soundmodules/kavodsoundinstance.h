@@ -12,8 +12,8 @@ class DSound_Manager;
 
 // One playable copy of a sound in a channel slot of its manager: a duplicate of the sound's buffer
 // with its own position, volume and pan. The effective volume is the product of the manager's, the
-// sound's and the instance's; the effective pan their sum. A copy whose sound went keeps its slot but
-// plays nothing.
+// sound's and the instance's; the effective pan their sum, held to -10000 (left) to 10000 (right). A
+// copy whose sound went keeps its slot but plays nothing.
 class DSound_Instance : public Sound_Instance {
 public:
     // Duplicates the sound's buffer and applies the volume and pan.

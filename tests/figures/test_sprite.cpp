@@ -1,5 +1,8 @@
 #include <cmath>
+#include <limits>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -179,41 +182,81 @@ TEST_F(Sprite_Fixture, a_scene_makes_sprites_of_a_figure_or_a_figure_name)
     EXPECT_EQ(1u, render->quads.size());
 }
 
-// The Direct3D 9 render system of the root on the headless device.
-using Sprite_Pixels = Figures_Fixture;
+const uint32_t RED = 0xFF0000, BLUE = 0x0000FF;
+
+// The Direct3D 9 render system of the root on the headless device, and the figure "halves": 16 x 8,
+// its left half red and its right half blue.
+class Sprite_Pixels : public Figures_Fixture {
+protected:
+    void TearDown() override
+    {
+        sprites.clear();
+        scene.reset();
+        Figures_Fixture::TearDown();
+    }
+
+    // The device draws with the given number of threads; 0 leaves the platform's choice.
+    void open(int threads = 0)
+    {
+        // 8 x 4 texels: the left half red, the right half blue.
+        std::vector<uint32_t> texels(32);
+        for (size_t i = 0; i < texels.size(); ++i)
+            texels[i] = i % 8 < 4 ? RED : BLUE;
+        write_file("halves.bmp", bmp_file(8, 4, texels));
+        write_file("halves.imageset", "<Imageset Name=\"halves\" Imagefile=\"halves.bmp\" NativeHorzRes=\"8\" "
+                                      "NativeVertRes=\"4\"/>");
+        write_file("halves.figure", "<Figure Name=\"halves\" Width=\"16\" Height=\"8\">"
+                                    "<Plate Name=\"all\" Value=\"set:halves image:full_image\"/></Figure>");
+        if (threads)
+            kavo_platform::test::set_render_threads(threads);
+        root->initialise("sprites");
+        initialise_group();
+        kavo::Resource_Group_Manager::singleton()->load_resource_group(GROUP);
+        d3d9 = static_cast<kavo::Render_System_D3d9*>(root->render_system());
+        scene.reset(new kavo::Scene("scene"));
+    }
+
+    // A sprite of the figure at the position, its hot spot at its top-left corner.
+    kavo::Sprite* add_sprite(const Point& position)
+    {
+        sprites.emplace_back(new kavo::Sprite("halves", scene.get()));
+        kavo::Sprite* sprite = sprites.back().get();
+        sprite->set_figure(kavo::Figure_Manager::singleton()->get_figure("halves"));
+        sprite->set_displayed_plate("all");
+        sprite->set_hot(Point(0, 0));
+        sprite->set_position(position);
+        return sprite;
+    }
+
+    // The back buffer after every sprite has drawn on black.
+    kavo_platform::test::Frame draw()
+    {
+        EXPECT_TRUE(d3d9->begin_scene());
+        d3d9->clear(0);
+        for (const auto& sprite : sprites)
+            sprite->draw();
+        kavo_platform::test::Frame frame = kavo_platform::test::back_buffer(d3d9->get_direct_d3d9_device());
+        d3d9->end_scene();
+        return frame;
+    }
+
+    kavo::Render_System_D3d9* d3d9 = nullptr;
+    std::unique_ptr<kavo::Scene> scene;
+    std::vector<std::unique_ptr<kavo::Sprite>> sprites;
+};
+
+uint32_t colour_at(const kavo_platform::test::Frame& frame, int x, int y) { return frame.at(x, y) & 0xFFFFFF; }
 
 TEST_F(Sprite_Pixels, a_mirrored_scaled_sprite_lands_in_the_back_buffer)
 {
-    const uint32_t RED = 0xFF0000, BLUE = 0x0000FF;
-    // 8 x 4 texels: the left half red, the right half blue.
-    std::vector<uint32_t> texels(32);
-    for (size_t i = 0; i < texels.size(); ++i)
-        texels[i] = i % 8 < 4 ? RED : BLUE;
-    write_file("halves.bmp", bmp_file(8, 4, texels));
-    write_file("halves.imageset", "<Imageset Name=\"halves\" Imagefile=\"halves.bmp\" NativeHorzRes=\"8\" "
-                                  "NativeVertRes=\"4\"/>");
-    write_file("halves.figure", "<Figure Name=\"halves\" Width=\"16\" Height=\"8\">"
-                                "<Plate Name=\"all\" Value=\"set:halves image:full_image\"/></Figure>");
-    root->initialise("sprites");
-    initialise_group();
-    kavo::Resource_Group_Manager::singleton()->load_resource_group(GROUP);
-    auto* d3d9 = static_cast<kavo::Render_System_D3d9*>(root->render_system());
-
-    kavo::Scene scene("scene");
-    kavo::Sprite sprite("halves", &scene);
-    sprite.set_figure(kavo::Figure_Manager::singleton()->get_figure("halves"));
-    sprite.set_displayed_plate("all");
-    sprite.set_hot(Point(0, 0));
-    sprite.set_position(Point(100, 50));
-    sprite.set_scale(Size(4, 4));
-    sprite.set_flip(Size(1, 0));
-    ASSERT_TRUE(d3d9->begin_scene());
-    d3d9->clear(0);
-    sprite.draw();
+    open();
+    kavo::Sprite* sprite = add_sprite(Point(100, 50));
+    sprite->set_scale(Size(4, 4));
+    sprite->set_flip(Size(1, 0));
+    const kavo_platform::test::Frame frame = draw();
 
     // 64 x 32 pixels from (100, 50): mirrored, blue on the left and red on the right.
-    const kavo_platform::test::Frame frame = kavo_platform::test::back_buffer(d3d9->get_direct_d3d9_device());
-    auto pixel = [&](int x, int y) { return frame.at(x, y) & 0xFFFFFF; };
+    auto pixel = [&](int x, int y) { return colour_at(frame, x, y); };
     for (int y = 54; y < 80; y += 6) {
         EXPECT_EQ(BLUE, pixel(104, y)) << y;
         EXPECT_EQ(BLUE, pixel(128, y)) << y;
@@ -224,8 +267,53 @@ TEST_F(Sprite_Pixels, a_mirrored_scaled_sprite_lands_in_the_back_buffer)
     EXPECT_EQ(0u, pixel(165, 60));
     EXPECT_EQ(0u, pixel(120, 48));
     EXPECT_EQ(0u, pixel(120, 83));
-    d3d9->end_scene();
 }
+
+const float NOT_A_NUMBER = std::numeric_limits<float>::quiet_NaN();
+const float INFINITE = std::numeric_limits<float>::infinity();
+
+struct Hot_Spot_Case {
+    const char* name;
+    Point hot;
+};
+
+class Sprite_Hot_Spot : public Sprite_Pixels,
+                        public ::testing::WithParamInterface<std::tuple<int, Hot_Spot_Case>> {};
+
+// Three sprites in a row, the middle one with the hot spot of the case and the device drawing with
+// the given number of threads: the frame is the frame without the middle sprite.
+TEST_P(Sprite_Hot_Spot, an_anchor_past_the_int_range_draws_nothing_and_the_others_still_draw)
+{
+    open(std::get<0>(GetParam()));
+    add_sprite(Point(100, 50));
+    kavo::Sprite* middle = add_sprite(Point(300, 50));
+    add_sprite(Point(500, 50));
+    middle->set_hot(std::get<1>(GetParam()).hot);
+    const kavo_platform::test::Frame with_middle = draw();
+    middle->set_visible(false);
+    const kavo_platform::test::Frame without = draw();
+
+    EXPECT_TRUE(with_middle.pixels == without.pixels);
+    for (int left : {100, 500}) {
+        EXPECT_EQ(RED, colour_at(with_middle, left + 3, 53)) << left;
+        EXPECT_EQ(BLUE, colour_at(with_middle, left + 12, 53)) << left;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Anchors, Sprite_Hot_Spot,
+    ::testing::Combine(::testing::Values(1, 4),
+                       ::testing::Values(Hot_Spot_Case{"nan", Point(NOT_A_NUMBER, 0)},
+                                         Hot_Spot_Case{"infinity", Point(0, INFINITE)},
+                                         Hot_Spot_Case{"minus_infinity", Point(-INFINITE, 0)},
+                                         Hot_Spot_Case{"huge", Point(0, 1e30f)},
+                                         // 16 times this is the least int, whose negation is not one.
+                                         Hot_Spot_Case{"int_minimum", Point(-134217728.0f, 0)})),
+    [](const ::testing::TestParamInfo<std::tuple<int, Hot_Spot_Case>>& info) {
+        const int threads = std::get<0>(info.param);
+        return std::string(std::get<1>(info.param).name) + "_" + std::to_string(threads) +
+               (threads == 1 ? "_thread" : "_threads");
+    });
 
 }
 }

@@ -1,9 +1,11 @@
+#include <limits>
 #include <string>
 
 #include <kavo/kavodefaultlayer.h>
 #include <kavo/kavodirector.h>
 #include <kavo/kavoerror.h>
 #include <kavo/kavolabel.h>
+#include <kavo_platform/testing_d3d.h>
 
 #include "scene/scene_fixture.h"
 
@@ -74,6 +76,82 @@ INSTANTIATE_TEST_SUITE_P(Flags, Label_Placement,
                          [](const ::testing::TestParamInfo<Placement>& info) {
                              return "align_" + std::to_string(info.param.align);
                          });
+
+const float NOT_A_NUMBER = std::numeric_limits<float>::quiet_NaN();
+const float INFINITE = std::numeric_limits<float>::infinity();
+
+struct Bad_Box {
+    const char* name;
+    Point position;
+    Size size;
+    unsigned int align;
+};
+
+class Label_Out_Of_Range : public Label_Test, public ::testing::WithParamInterface<Bad_Box> {};
+
+// Beside a second label, the label of the case leaves the frame as it is without it: one not finite
+// draws nothing, one past the int range is held at its ends, off the screen.
+TEST_P(Label_Out_Of_Range, draws_nothing_on_the_screen_and_the_others_still_draw)
+{
+    const Bad_Box& c = GetParam();
+    kavo::Label* beside = scene.create_label("beside", Size(8, 8));
+    beside->set_position(Point(40, 30));
+    beside->set_font("cells");
+    beside->set_text("rgb");
+    layer->attach_entity(beside);
+    label->set_font("cells");
+    label->set_text("rgb\nrgb\nr");
+    label->set_position(c.position);
+    label->set_size(c.size);
+    label->set_align(c.align);
+    IDirect3DDevice9* device = render->get_direct_d3d9_device();
+    frame();
+    const std::vector<uint32_t> drawn = kavo_platform::test::last_presented_frame(device).pixels;
+    label->set_text("");
+    frame();
+    EXPECT_TRUE(drawn == kavo_platform::test::last_presented_frame(device).pixels);
+    expect_text_at(100, 50);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, Label_Out_Of_Range,
+    ::testing::Values(Bad_Box{"nan_x", Point(NOT_A_NUMBER, 30), Size(200, 40), 0},
+                      Bad_Box{"nan_y", Point(40, NOT_A_NUMBER), Size(200, 40), 0},
+                      Bad_Box{"infinite_x", Point(INFINITE, 30), Size(200, 40), 2},
+                      Bad_Box{"minus_infinite_y", Point(40, -INFINITE), Size(200, 40), 0},
+                      Bad_Box{"nan_width_centred", Point(40, 30), Size(NOT_A_NUMBER, 40), 1},
+                      Bad_Box{"infinite_height_down", Point(40, 30), Size(200, INFINITE), 8},
+                      Bad_Box{"nan_height_unused", Point(40, 30), Size(200, NOT_A_NUMBER), 0},
+                      Bad_Box{"past_int_max", Point(1e30f, 30), Size(200, 40), 0},
+                      Bad_Box{"past_int_min_centred", Point(-1e30f, -1e30f), Size(200, 40), 1}),
+    [](const ::testing::TestParamInfo<Bad_Box>& info) { return std::string(info.param.name); });
+
+// Lines of 8, 24 and 8 pixels in the box (100, 50) to (300, 90): each line is offset by the widest
+// line from it to the end, so the first two line up and the last takes its own width.
+TEST_F(Label_Test, aligned_lines_are_offset_by_the_widest_line_from_them_to_the_end)
+{
+    const struct {
+        unsigned int align;
+        int first_left;
+        int last_left;
+    } cases[] = {{1, 188, 196}, {2, 276, 292}};
+    label->set_position(Point(40, 30));
+    label->set_font("cells");
+    label->set_text("r\nrgb\ng");
+    for (const auto& c : cases) {
+        label->set_align(c.align);
+        frame();
+        const struct {
+            int x;
+            int y;
+            uint32_t colour;
+        } cells[] = {{c.first_left + 4, 54, RED},   {c.first_left + 12, 54, 0},    {c.first_left + 4, 62, RED},
+                     {c.first_left + 12, 62, GREEN}, {c.first_left + 20, 62, BLUE}, {c.last_left + 4, 70, GREEN},
+                     {c.last_left - 4, 70, 0}};
+        for (const auto& cell : cells)
+            EXPECT_EQ(cell.colour, pixel(cell.x, cell.y)) << "align " << c.align << " at " << cell.x << ", " << cell.y;
+    }
+}
 
 TEST_F(Label_Test, the_position_is_truncated_toward_zero_and_the_visible_flag_is_ignored)
 {

@@ -1,3 +1,4 @@
+#include <climits>
 #include <cmath>
 #include <string>
 #include <tuple>
@@ -259,6 +260,33 @@ INSTANTIATE_TEST_SUITE_P(Products, Channel_Mix,
                                            Mix_Case{"tenth", 0.5, 0.5, 0.4, -3000, -2000, 1000, -1682, -4000},
                                            Mix_Case{"right", 1.0, 0.05, 1.0, 2500, 2500, 5000, -1956, 10000}),
                          [](const ::testing::TestParamInfo<Mix_Case>& info) { return std::string(info.param.name); });
+
+struct Pan_Case {
+    const char* name;
+    int manager_pan, sound_pan, instance_pan;
+    LONG pan;
+};
+
+class Channel_Pan_Range : public Channels, public ::testing::WithParamInterface<Pan_Case> {};
+
+// The three pans add without wrapping round, and a sum past the buffer's range is held at its end.
+TEST_P(Channel_Pan_Range, SumsPastTheRangeAreHeldAtItsEnds)
+{
+    const Pan_Case& c = GetParam();
+    sounds()->set_pan(c.manager_pan);
+    sound("Tone")->set_pan(c.sound_pan);
+    DSound_Instance* copy = channel("Tone");
+    copy->set_pan(c.instance_pan);
+    EXPECT_EQ(pan_of(copy), c.pan);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sums, Channel_Pan_Range,
+                         ::testing::Values(Pan_Case{"at_the_right_end", 5000, 3000, 2000, 10000},
+                                           Pan_Case{"past_the_right_end", 4000, 4000, 4000, 10000},
+                                           Pan_Case{"instance_past_int_max", 0, 1, INT_MAX, 10000},
+                                           Pan_Case{"sound_past_int_min", 0, INT_MIN, -1, -10000},
+                                           Pan_Case{"manager_past_int_min", INT_MIN, 0, -1, -10000}),
+                         [](const ::testing::TestParamInfo<Pan_Case>& info) { return std::string(info.param.name); });
 
 TEST_F(Channels, ManagerVolumeReachesLiveChannelsItsPanAndTheSoundsOnlyNewOnes)
 {
