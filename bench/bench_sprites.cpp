@@ -173,7 +173,7 @@ public:
         render->capture = false;
     }
 
-    // The director still names the scene, but nothing asks it to draw again.
+    // The director lets go of the scene as it is deleted.
     ~Engine() { delete scene; }
 
     void update_frame() { scene->update(FRAME); }

@@ -11,7 +11,7 @@ namespace game {
 
 Game::Game() : title_(new Title_Scene(*this)), play_(new Play_Scene(*this)), over_(new Over_Scene(*this)) {}
 
-// The director holds the scenes without owning them: it must be done with them by now.
+// The director holds the scenes without owning them, and lets go of each as it is deleted.
 Game::~Game() = default;
 
 void Game::show_title()
