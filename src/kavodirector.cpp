@@ -80,19 +80,22 @@ void Director::forget_scene(Scene* scene)
     scene_stack_.erase(std::remove(scene_stack_.begin(), scene_stack_.end(), scene), scene_stack_.end());
 }
 
+// An exit or an enter may delete any scene: the deleted one is forgotten at once, so after each the
+// switch goes on with the scenes still held, and a scene deleted by its own enter leaves none running.
 void Director::apply_request()
 {
     if (running_scene_) {
         if (drop_running_) {
             running_scene_->exit();
-            running_scene_->event_director(false);
+            if (running_scene_)
+                running_scene_->event_director(false);
         } else {
             scene_stack_.push_back(running_scene_);
         }
     }
     running_scene_ = next_scene_;
     next_scene_ = nullptr;
-    if (enter_next_)
+    if (enter_next_ && running_scene_)
         running_scene_->enter();
 }
 

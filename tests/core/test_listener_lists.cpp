@@ -157,6 +157,13 @@ const Change_Case change_cases[] = {
          t.probe(1)->act = [&t](Probe* self) { t.remove(self); };
      },
      {2, 1, 2}, {3, 1, 3}},
+    // c removes a in a walk that b's call started; back in the outer walk, c keeps its own turn.
+    {"remove_earlier_in_nested_walk", 3,
+     [](Listener_Lists& t) {
+         t.probe(1)->act = [&t](Probe*) { t.fire(); };
+         t.probe(2)->act = [&t](Probe*) { t.remove(t.probe(0)); };
+     },
+     {2, 2, 2}, {2, 3, 3}},
 };
 
 }

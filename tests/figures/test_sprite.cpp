@@ -307,6 +307,8 @@ INSTANTIATE_TEST_SUITE_P(
                                          Hot_Spot_Case{"infinity", Point(0, INFINITE)},
                                          Hot_Spot_Case{"minus_infinity", Point(-INFINITE, 0)},
                                          Hot_Spot_Case{"huge", Point(0, 1e30f)},
+                                         // 16 times this is 2^31, one past the greatest int.
+                                         Hot_Spot_Case{"int_maximum_plus_one", Point(134217728.0f, 0)},
                                          // 16 times this is the least int, whose negation is not one.
                                          Hot_Spot_Case{"int_minimum", Point(-134217728.0f, 0)})),
     [](const ::testing::TestParamInfo<std::tuple<int, Hot_Spot_Case>>& info) {

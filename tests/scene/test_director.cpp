@@ -203,17 +203,35 @@ private:
     std::function<void()> then;
 };
 
-// Hands its key-down hook to a deed.
+// Hands each of its input hooks, its enter and its exit to a deed.
 class Keyed_Scene : public Recording_Scene {
 public:
     using Recording_Scene::Recording_Scene;
-    void on_key_down(kavo::Key_Code) override
+    void enter() override
+    {
+        Recording_Scene::enter();
+        act();
+    }
+    void exit() override
+    {
+        Recording_Scene::exit();
+        act();
+    }
+    void on_key_char(char) override { act(); }
+    void on_key_down(kavo::Key_Code) override { act(); }
+    void on_key_up(kavo::Key_Code) override { act(); }
+    void on_mouse_move(const kavo::Point&) override { act(); }
+    void on_mouse_down(const kavo::Point&, kavo::Mouse_ButtonID) override { act(); }
+    void on_mouse_up(const kavo::Point&, kavo::Mouse_ButtonID) override { act(); }
+
+    Deed* deed = nullptr;
+
+private:
+    void act()
     {
         if (deed)
             deed->run();
     }
-
-    Deed* deed = nullptr;
 };
 
 // Four scenes on the heap, each with a button over (0, 0) to (10, 10) and a label on a layer below
@@ -252,7 +270,7 @@ struct Stage {
     Keyed_Scene *a, *b, *c, *d;
 };
 
-enum Called_From { from_host, from_button, from_key, from_listener, from_action, from_start, from_draw };
+enum Called_From { from_host, from_button, from_hook, from_listener, from_action, from_start, from_draw };
 
 struct Lifetime_Case {
     const char* name;
@@ -260,6 +278,8 @@ struct Lifetime_Case {
     std::function<void(Stage&)> deed;
     // The scene running after the deed and a frame ("-" for none), then each one that a pop brings back.
     const char* held;
+    // For from_hook: what the host does before the frame; the first scene hook it reaches does the deed.
+    void (*prompt)(Stage&) = nullptr;
 };
 
 class Director_Lifetime : public Root_Fixture, public ::testing::WithParamInterface<Lifetime_Case> {
@@ -315,9 +335,10 @@ TEST_P(Director_Lifetime, a_destroyed_scene_is_held_nowhere_and_the_rest_switch_
         static_cast<kavo::Button*>(c->get_layer("press"))->set_slot(&deed);
         c->handle_mouse_down(5, 5, kavo::mouse_left);
         break;
-    case from_key:
-        c->deed = &deed;
-        c->handle_key_down(kavo::key_space);
+    case from_hook:
+        for (Keyed_Scene* scene : {stage->a, stage->b, c, stage->d})
+            scene->deed = &deed;
+        GetParam().prompt(*stage);
         break;
     case from_listener:
         root->add_frame_listener(&deed);
@@ -360,6 +381,9 @@ void replace_then_delete(Stage& s)
 
 void delete_running(Stage& s) { Stage::destroy(s.c); }
 
+void replace_by_d(Stage& s) { s.director->replace_scene(s.d); }
+void pop(Stage& s) { s.director->pop_scene(); }
+
 INSTANTIATE_TEST_SUITE_P(
     Deeds, Director_Lifetime,
     ::testing::Values(
@@ -380,7 +404,28 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       "c b a"},
         Lifetime_Case{"deleted_by_its_own_button", from_button, delete_running, "- b a"},
-        Lifetime_Case{"deleted_by_its_own_key_handler", from_key, delete_running, "- b a"},
+        Lifetime_Case{"deleted_by_its_own_key_char_handler", from_hook, delete_running, "- b a",
+                      [](Stage& s) { s.c->handle_key_char('x'); }},
+        Lifetime_Case{"deleted_by_its_own_key_down_handler", from_hook, delete_running, "- b a",
+                      [](Stage& s) { s.c->handle_key_down(kavo::key_space); }},
+        Lifetime_Case{"deleted_by_its_own_key_up_handler", from_hook, delete_running, "- b a",
+                      [](Stage& s) { s.c->handle_key_up(kavo::key_space); }},
+        Lifetime_Case{"deleted_by_its_own_mouse_move_handler", from_hook, delete_running, "- b a",
+                      [](Stage& s) { s.c->handle_mouse_move(5, 5); }},
+        Lifetime_Case{"deleted_by_its_own_mouse_down_handler", from_hook, delete_running, "- b a",
+                      [](Stage& s) { s.c->handle_mouse_down(5, 5, kavo::mouse_left); }},
+        Lifetime_Case{"deleted_by_its_own_mouse_up_handler", from_hook, delete_running, "- b a",
+                      [](Stage& s) { s.c->handle_mouse_up(5, 5, kavo::mouse_left); }},
+        Lifetime_Case{"deleted_in_its_own_exit_when_replaced", from_hook, delete_running, "d b a", replace_by_d},
+        Lifetime_Case{"deleted_in_its_own_exit_when_popped", from_hook, delete_running, "b a", pop},
+        Lifetime_Case{"its_exit_deletes_its_replacement", from_hook, [](Stage& s) { Stage::destroy(s.d); }, "- b a",
+                      replace_by_d},
+        Lifetime_Case{"its_exit_deletes_the_scene_popped_back", from_hook, [](Stage& s) { Stage::destroy(s.b); },
+                      "- a", pop},
+        Lifetime_Case{"a_pushed_scene_deleted_in_its_own_enter", from_hook, [](Stage& s) { Stage::destroy(s.d); },
+                      "- c b a", [](Stage& s) { s.director->push_scene(s.d); }},
+        Lifetime_Case{"a_replacing_scene_deleted_in_its_own_enter", from_hook,
+                      [](Stage& s) { Stage::destroy(s.d); }, "- b a", replace_by_d},
         Lifetime_Case{"deleted_by_its_own_action_func", from_action, delete_running, "- b a"},
         Lifetime_Case{"deleted_by_an_action_it_starts", from_start, delete_running, "- b a"},
         Lifetime_Case{"deleted_by_its_own_entity_draw", from_draw, delete_running, "- b a"}),
