@@ -40,6 +40,8 @@ uint32_t last_frame_start = 0;
 Root::Root(const std::string& config_file)
     : initialised_(false),
       end_rendering_(false),
+      in_frame_(false),
+      destroyed_(false),
       frame_counter_(0),
       frame_interval_(0),
       render_window_(nullptr),
@@ -79,17 +81,18 @@ Root::Root(const std::string& config_file)
         resource_group_manager_->register_resource_manager("SoundManager", sound_manager_);
         resource_group_manager_->register_resource_manager("MusicManager", music_manager_);
     } catch (...) {
-        destroy();
+        delete_modules();
         throw;
     }
 }
 
-Root::~Root() { destroy(); }
+Root::~Root() { delete_modules(); }
 
 Root* Root::singleton() { return singleton_; }
 
 void Root::restore_config()
 {
+    require_modules("restore_config");
     Config_Xml_Handler handler;
     xml_parser_->parse_file(handler, config_file_, "");
 }
@@ -113,7 +116,7 @@ Config_Option_Map& Root::config_options() { return options_; }
 
 Render_Window* Root::initialise(const std::string& title)
 {
-    if (!render_system_)
+    if (destroyed_ || !render_system_)
         throw root_error("initialise without a render system: after destroy, delete this root and construct a new one",
                          __LINE__, __FILE__);
     if (render_window_)
@@ -129,6 +132,16 @@ Render_Window* Root::initialise(const std::string& title)
 bool Root::initialised() const { return initialised_; }
 
 void Root::destroy()
+{
+    initialised_ = false;
+    destroyed_ = true;
+    end_rendering_ = true;
+    // A frame still uses the modules: it deletes them as it ends.
+    if (!in_frame_)
+        delete_modules();
+}
+
+void Root::delete_modules()
 {
     delete std::exchange(director_, nullptr);
     delete std::exchange(mouse_cursor_, nullptr);
@@ -159,20 +172,21 @@ int Root::fps() { return frame_interval_ == 0 ? 0 : static_cast<int>(1000.0 / fr
 
 void Root::start_rendering()
 {
-    require_window();
+    require_window("start_rendering");
     end_rendering_ = false;
+    // destroy() queues the end too, and the window is gone by the time the turn goes on.
     while (!end_rendering_) {
         if (Window_Event_Utilities::message_pump())
             continue;
         render_one_frame();
-        if (render_window_->drag_caption())
+        if (!destroyed_ && render_window_->drag_caption())
             drag_window();
     }
 }
 
 void Root::render_one_frame()
 {
-    require_window();
+    require_window("render_one_frame");
     uint32_t elapsed;
     do
         elapsed = timer_.get_milli_seconds() - last_frame_start;
@@ -180,9 +194,7 @@ void Root::render_one_frame()
 
     if (elapsed >= frame_interval_) {
         last_frame_start = timer_.get_milli_seconds();
-        fire_frame_started();
-        fire_frame_render_targets();
-        fire_frame_ended();
+        run_frame();
     } else if (frame_interval_ != 0 && elapsed + 3 < frame_interval_) {
         Sleep(1);
     }
@@ -203,8 +215,34 @@ void Root::set_resource_provider(Resource_Provider* provider) { resource_provide
 void Root::set_sound_manager(Sound_Manager* manager) { sound_manager_ = manager; }
 void Root::set_music_manager(Music_Manager* manager) { music_manager_ = manager; }
 
-void Root::require_window() const
+void Root::run_frame()
 {
+    // However the frame is left, a destroy asked for inside it is carried out as it ends.
+    struct Frame_Scope {
+        Root& root;
+        explicit Frame_Scope(Root& frame_root) : root(frame_root) { root.in_frame_ = true; }
+        ~Frame_Scope()
+        {
+            root.in_frame_ = false;
+            if (root.destroyed_)
+                root.delete_modules();
+        }
+    } scope(*this);
+    fire_frame_started();
+    fire_frame_render_targets();
+    fire_frame_ended();
+}
+
+void Root::require_modules(const char* call) const
+{
+    if (destroyed_)
+        throw root_error(std::string(call) + " after destroy: delete this root and construct a new one", __LINE__,
+                         __FILE__);
+}
+
+void Root::require_window(const char* call) const
+{
+    require_modules(call);
     if (!render_window_)
         throw root_error("the frame loop needs a window: call initialise first", __LINE__, __FILE__);
 }
@@ -220,6 +258,8 @@ void Root::fire_frame_render_targets()
 {
     Frame_Event event;
     populate_frame_event(time_render_targets, event);
+    if (destroyed_)
+        return;
     if (!render_window_->active()) {
         Sleep(1);
         return;

@@ -61,6 +61,8 @@ public:
 
     Render_Window* initialise(const std::string& title);
     bool initialised() const;
+    // Inside a frame it ends rendering, and the modules are deleted as the frame ends; a running
+    // start_rendering then returns. Every later call that needs a module throws root_error.
     void destroy();
 
     void add_frame_listener(Frame_Listener* listener);
@@ -95,6 +97,7 @@ private:
         uint32_t ms;
     };
 
+    void run_frame();
     void fire_frame_started();
     void fire_frame_render_targets();
     void fire_frame_ended();
@@ -103,10 +106,14 @@ private:
     typedef bool (Frame_Listener::*Listener_Call)(const Frame_Event&);
     void tell_listeners(Listener_Call call, const Frame_Event& event);
     void drag_window();
-    void require_window() const;
+    void delete_modules();
+    void require_modules(const char* call) const;
+    void require_window(const char* call) const;
 
     bool initialised_;
     bool end_rendering_;
+    bool in_frame_;
+    bool destroyed_;
     uint32_t frame_counter_;
     uint32_t frame_interval_;
     Timer timer_;

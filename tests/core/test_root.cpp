@@ -1,19 +1,25 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <kavo/kavobutton.h>
 #include <kavo/kavodirector.h>
+#include <kavo/kavoentity.h>
 #include <kavo/kavoerror.h>
 #include <kavo/kavofiguremanager.h>
 #include <kavo/kavofontmanager.h>
 #include <kavo/kavoimagesetmanager.h>
+#include <kavo/kavolayer.h>
 #include <kavo/kavomousecursor.h>
 #include <kavo/kavorendersystem.h>
 #include <kavo/kavoresourcegroupmanager.h>
 #include <kavo/kavoroot.h>
+#include <kavo/kavoscene.h>
+#include <kavo/kavowindoweventutilities.h>
 
 #include "support/error_text.h"
 #include "support/root_fixture.h"
@@ -403,3 +409,195 @@ TEST_P(Root_Misuse, ThrowsAndLeavesTheRootAsItWas)
 
 INSTANTIATE_TEST_SUITE_P(Cases, Root_Misuse, ::testing::ValuesIn(misuses),
                          [](const ::testing::TestParamInfo<Misuse>& info) { return info.param.name; });
+
+namespace {
+
+// Copies what the renderer was asked to do into the test's log as the root deletes it.
+class Logged_Render_System : public kavo_test::Test_Render_System {
+public:
+    explicit Logged_Render_System(std::vector<std::string>& log) : log(log) {}
+    ~Logged_Render_System() override { log = calls; }
+
+    std::vector<std::string>& log;
+};
+
+// Calls its deed when told the window closed, when pressed as a button's slot or when drawn as an entity.
+class Quit : public kavo::Window_Event_Listener,
+             public tovu::function_base1<bool, kavo::Button*>,
+             public kavo::Entity {
+public:
+    explicit Quit(std::function<void()> deed) : Entity("quit", "Quit_Entity", nullptr), deed(std::move(deed)) {}
+
+    void on_window_moved(kavo::Render_Window*) override {}
+    void on_window_focus_changed(kavo::Render_Window*) override {}
+    void on_window_resized(kavo::Render_Window*) override {}
+    void on_window_closed(kavo::Render_Window*) override { deed(); }
+    bool operator()(kavo::Button*) override
+    {
+        deed();
+        return true;
+    }
+    void draw() override { deed(); }
+
+    std::function<void()> deed;
+};
+
+enum Way_In {
+    by_the_host,
+    in_frame_started,
+    in_frame_render_targets,
+    in_frame_ended,
+    quit_button_in_frame_started,
+    entity_draw_in_draw_scene,
+    window_listener_in_message_pump
+};
+
+enum Driver { host_only, rendering_loop, one_frame };
+
+struct Destroy_Case {
+    const char* name;
+    Way_In way;
+    Driver driver;
+    std::vector<std::string> stages;
+    std::vector<std::string> render_calls;
+};
+
+const std::vector<std::string> no_frame;
+const std::vector<std::string> no_drawing;
+const std::vector<std::string> undrawn_frame{"started", "ended"};
+const std::vector<std::string> whole_frame{"started", "render", "ended"};
+const std::vector<std::string> drawing{"begin_scene", "clear 0", "end_scene"};
+
+const Destroy_Case destroy_cases[] = {
+    {"by_the_host", by_the_host, host_only, no_frame, no_drawing},
+    {"frame_started_loop", in_frame_started, rendering_loop, undrawn_frame, no_drawing},
+    {"frame_started_one_frame", in_frame_started, one_frame, undrawn_frame, no_drawing},
+    {"frame_render_targets_loop", in_frame_render_targets, rendering_loop, whole_frame, drawing},
+    {"frame_render_targets_one_frame", in_frame_render_targets, one_frame, whole_frame, drawing},
+    {"frame_ended_loop", in_frame_ended, rendering_loop, whole_frame, drawing},
+    {"frame_ended_one_frame", in_frame_ended, one_frame, whole_frame, drawing},
+    {"quit_button_loop", quit_button_in_frame_started, rendering_loop, undrawn_frame, no_drawing},
+    {"entity_draw_loop", entity_draw_in_draw_scene, rendering_loop, whole_frame, drawing},
+    {"entity_draw_one_frame", entity_draw_in_draw_scene, one_frame, whole_frame, drawing},
+    {"window_listener_loop", window_listener_in_message_pump, rendering_loop, no_frame, no_drawing},
+};
+
+// A root whose running scene has a button over (0, 0) to (10, 10); the renderer's calls outlive it.
+class Root_Destroy : public Root_Test, public ::testing::WithParamInterface<Destroy_Case> {
+protected:
+    void SetUp() override
+    {
+        Root_Test::SetUp();
+        delete root->render_system();
+        render = new Logged_Render_System(render_log);
+        root->set_render_system(render);
+        open_window();
+        kavo::Button* button = scene->create_button("quit", kavo::Size(10, 10));
+        button->set_slot(&quit);
+        scene->get_root_layer()->add_child(button);
+        kavo::Director::singleton()->push_scene(scene.get());
+    }
+
+    void TearDown() override
+    {
+        scene.reset();
+        Root_Test::TearDown();
+    }
+
+    void destroy_by(Way_In way)
+    {
+        const auto destroy = [this] {
+            root->destroy();
+            return true;
+        };
+        switch (way) {
+        case by_the_host:
+            root->destroy();
+            break;
+        case in_frame_started:
+            listener.on_started = destroy;
+            break;
+        case in_frame_render_targets:
+            listener.on_render = destroy;
+            break;
+        case in_frame_ended:
+            listener.on_ended = destroy;
+            break;
+        case quit_button_in_frame_started:
+            quit.deed = [this] {
+                scene.reset();
+                root->destroy();
+            };
+            listener.on_started = [this] {
+                scene->handle_mouse_down(5, 5, kavo::mouse_left);
+                return true;
+            };
+            break;
+        case entity_draw_in_draw_scene:
+            scene->get_root_layer()->attach_entity(&quit);
+            break;
+        case window_listener_in_message_pump:
+            kavo::Window_Event_Utilities::add_event_listener(&quit);
+            pt::simulate_close(hwnd());
+            break;
+        }
+    }
+
+    void drive(Driver driver)
+    {
+        pt::set_auto_step(1);
+        if (driver == rendering_loop)
+            root->start_rendering();
+        else if (driver == one_frame)
+            root->render_one_frame();
+    }
+
+    std::vector<std::string> render_log;
+    Quit quit{[this] { root->destroy(); }};
+    std::unique_ptr<kavo::Scene> scene{new kavo::Scene("game")};
+};
+
+}
+
+// However destroy is reached, the modules are gone when the call that led to it returns, the loop
+// ends normally, and every later call that needs them is refused.
+TEST_P(Root_Destroy, DeletesTheModulesWhenTheFrameEndsAndRefusesLaterCalls)
+{
+    const Destroy_Case& row = GetParam();
+    // Ends a loop that destroy failed to end.
+    Recording_Listener guard;
+    int frames_left = 5;
+    guard.on_ended = [&frames_left] { return --frames_left > 0; };
+    root->add_frame_listener(&guard);
+
+    destroy_by(row.way);
+    EXPECT_NO_THROW(drive(row.driver));
+    render = nullptr;
+
+    EXPECT_EQ(row.stages, listener.stages());
+    EXPECT_EQ(row.render_calls, render_log);
+    EXPECT_FALSE(root->initialised());
+    EXPECT_EQ(nullptr, root->render_window());
+    EXPECT_EQ(nullptr, root->render_system());
+    EXPECT_EQ(nullptr, root->xml_parser());
+    EXPECT_EQ(nullptr, root->resource_provider());
+    EXPECT_EQ(nullptr, root->sound_manager());
+    EXPECT_EQ(nullptr, root->music_manager());
+    EXPECT_EQ(nullptr, kavo::Director::singleton());
+    EXPECT_EQ(nullptr, kavo::Mouse_Cursor::singleton());
+    EXPECT_EQ(nullptr, kavo::Resource_Group_Manager::singleton());
+    EXPECT_EQ(nullptr, kavo::Imageset_Manager::singleton());
+
+    const std::string after = " after destroy: delete this root and construct a new one";
+    EXPECT_EQ("restore_config" + after, error_text<kavo::root_error>([this] { root->restore_config(); }));
+    EXPECT_EQ("start_rendering" + after, error_text<kavo::root_error>([this] { root->start_rendering(); }));
+    EXPECT_EQ("render_one_frame" + after, error_text<kavo::root_error>([this] { root->render_one_frame(); }));
+    EXPECT_EQ("initialise without a render system: after destroy, delete this root and construct a new one",
+              error_text<kavo::root_error>([this] { root->initialise("again"); }));
+    root->set_config_options("Fps", "60");
+    EXPECT_EQ(62, root->fps());
+    root->destroy();
+}
+
+INSTANTIATE_TEST_SUITE_P(WaysIn, Root_Destroy, ::testing::ValuesIn(destroy_cases),
+                         [](const ::testing::TestParamInfo<Destroy_Case>& info) { return info.param.name; });
