@@ -305,6 +305,13 @@ TEST(Layer, remove_and_destroy_child_takes_the_subtree_through_the_creator_scene
     EXPECT_FALSE(scene.has_layer("leaf"));
     EXPECT_FALSE(label->is_attached());
 
+    top->add_child(scene.create_default_layer("a"));
+    top->add_child(scene.create_default_layer("b"));
+    top->remove_and_destroy_all_child();
+    ASSERT_EQ(0, top->num_children());
+    EXPECT_EQ(nullptr, top->get_child(0));
+    EXPECT_FALSE(scene.has_layer("a") || scene.has_layer("b"));
+
     // A child its creator does not hold fails with the scene's message, the subtree already gone.
     kavo::Default_Layer stray("stray", &scene);
     top->add_child(&stray);
