@@ -53,6 +53,28 @@ bool contains(const std::vector<T*>& list, T* item)
     return std::find(list.begin(), list.end(), item) != list.end();
 }
 
+// A child layer as it was before its teardown began, so that whether a destructor has destroyed it
+// since is told without touching it: its creator held it under its name then and holds it no longer.
+// One its creator did not hold counts as alive and is left to fail in the creator's destroy_layer.
+class Doomed_Child {
+public:
+    explicit Doomed_Child(Layer* layer)
+        : layer(layer), creator(layer->get_creator()), name_(layer->get_name()), filed_(holds(layer))
+    {
+    }
+
+    bool alive() const { return !filed_ || holds(layer); }
+
+    Layer* layer;
+    Scene* creator;
+
+private:
+    bool holds(const Layer* l) const { return creator && creator->has_layer(name_) && creator->get_layer(name_) == l; }
+
+    std::string name_;
+    bool filed_;
+};
+
 }
 
 Layer::Layer(const std::string& name, const std::string& type, Scene* creator)
@@ -235,9 +257,14 @@ void Layer::detach_entities(std::vector<Entity*> entities)
 
 void Layer::destroy_child(Layer* child)
 {
+    const Doomed_Child doomed(child);
+    Live_Call call(walks_);
     child->remove_and_destroy_all_child();
-    remove_child(child);
-    child->get_creator()->destroy_layer(child);
+    if (!doomed.alive())
+        return;
+    if (call.alive)
+        remove_child(child);
+    doomed.creator->destroy_layer(child);
 }
 
 void Layer::remove_and_destroy_child(int index)
@@ -251,14 +278,23 @@ void Layer::remove_and_destroy_child(int index)
 void Layer::remove_and_destroy_child(const std::string& name) { destroy_child(static_cast<Layer*>(get_child(name))); }
 
 // Unlinked together first, so that removing each one later costs nothing and many children cost
-// linear time.
+// linear time. From then on this layer is not touched: a destructor below may destroy it.
 void Layer::remove_and_destroy_all_child()
 {
     std::vector<Node*> children;
     copy_values(child_map(), children);
-    remove_children(children);
+    std::vector<Doomed_Child> doomed;
+    doomed.reserve(children.size());
     for (Node* child : children)
-        destroy_child(static_cast<Layer*>(child));
+        doomed.emplace_back(static_cast<Layer*>(child));
+    remove_children(std::move(children));
+    for (const Doomed_Child& child : doomed) {
+        if (!child.alive())
+            continue;
+        child.layer->remove_and_destroy_all_child();
+        if (child.alive())
+            child.creator->destroy_layer(child.layer);
+    }
 }
 
 void Layer::on_key_char(char c)

@@ -42,11 +42,12 @@ public:
     virtual Entity* detach_entity(int index);
     // Every entity in the attach order, whatever its name.
     virtual void detach_all_entitys();
-    // Each destroys the child's subtree first, then the child, through the child's creator scene.
+    // Each destroys the child's subtree first, then the child, through the child's creator scene. A
+    // child that a destructor in its subtree destroyed meanwhile is not destroyed again.
     virtual void remove_and_destroy_child(int index);
     virtual void remove_and_destroy_child(const std::string& name);
     // All are unlinked first: a child its creator does not hold fails with the later ones unlinked,
-    // still filed in their scenes.
+    // still filed in their scenes. A child that a destructor destroyed meanwhile is passed over.
     virtual void remove_and_destroy_all_child();
     // Each visible child in add order gets the same call.
     virtual void on_key_char(char c);
@@ -90,7 +91,8 @@ private:
     bool show_center_point_;
     std::string type_;
     unsigned entity_changes_;
-    // The walks in progress over this layer, told when it is deleted under them; never copied.
+    // The walks and child teardowns in progress over this layer, told when it is deleted under them;
+    // never copied.
     Live_Call* walks_;
 };
 

@@ -1,7 +1,12 @@
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
+#include <kavo/kavobutton.h>
 #include <kavo/kavodefaultlayer.h>
 #include <kavo/kavoentity.h>
 #include <kavo/kavoerror.h>
@@ -300,12 +305,167 @@ TEST(Layer, remove_and_destroy_child_takes_the_subtree_through_the_creator_scene
     EXPECT_FALSE(scene.has_layer("leaf"));
     EXPECT_FALSE(label->is_attached());
 
+    top->add_child(scene.create_default_layer("a"));
+    top->add_child(scene.create_default_layer("b"));
+    top->remove_and_destroy_all_child();
+    ASSERT_EQ(0, top->num_children());
+    EXPECT_EQ(nullptr, top->get_child(0));
+    EXPECT_FALSE(scene.has_layer("a") || scene.has_layer("b"));
+
     // A child its creator does not hold fails with the scene's message, the subtree already gone.
     kavo::Default_Layer stray("stray", &scene);
     top->add_child(&stray);
     EXPECT_EQ("stray layer not exists.", error_of([&] { top->remove_and_destroy_all_child(); }));
     EXPECT_EQ(nullptr, stray.get_parent());
 }
+
+// A host's layer type whose destructor destroys a companion by name, as a game's would.
+typedef std::map<std::string, int> Deaths;
+
+class Reaper_Layer : public kavo::Default_Layer {
+public:
+    Reaper_Layer(const std::string& name, kavo::Scene* scene, Deaths* deaths, std::string victim)
+        : Default_Layer(name, scene), deaths(deaths), victim(std::move(victim))
+    {
+    }
+    ~Reaper_Layer() override
+    {
+        ++(*deaths)[get_name()];
+        if (!victim.empty() && get_creator()->has_layer(victim))
+            get_creator()->destroy_layer(victim);
+    }
+
+    Deaths* deaths;
+    std::string victim;
+};
+
+// Makes its default layers reapers of the companions named in the table; buttons stay buttons.
+class Reaper_Scene : public kavo::Scene {
+public:
+    Reaper_Scene(Deaths* deaths, std::map<std::string, std::string> victims)
+        : Scene("reapers"), deaths(deaths), victims(std::move(victims))
+    {
+    }
+
+protected:
+    Layer* create_layer_impl(const std::string& name, const std::string& type) override
+    {
+        if (type != "Default_Layer")
+            return Scene::create_layer_impl(name, type);
+        return new Reaper_Layer(name, this, deaths, victims[name]);
+    }
+
+    Deaths* deaths;
+    std::map<std::string, std::string> victims;
+};
+
+class Press_Then : public tovu::function_base1<bool, kavo::Button*> {
+public:
+    explicit Press_Then(std::function<void()> then) : then(std::move(then)) {}
+    bool operator()(kavo::Button*) override
+    {
+        then();
+        return true;
+    }
+    std::function<void()> then;
+};
+
+struct Reaping_Case {
+    const char* name;
+    // Parent and child, in the order they are added; "root" is the root layer.
+    std::vector<std::pair<std::string, std::string>> tree;
+    std::map<std::string, std::string> victims;
+    // Null: "menu" destroys all its children, else the one of this name.
+    const char* child;
+    std::vector<std::string> gone;
+};
+
+class Reentrant_Layer_Teardown : public ::testing::TestWithParam<std::tuple<Reaping_Case, bool>> {};
+
+// "menu" is emptied directly or from the callback of a button among its children; a destructor on
+// the way destroys a layer the teardown has yet to reach, or one it is inside of.
+TEST_P(Reentrant_Layer_Teardown, lets_a_destructor_destroy_a_companion_by_name)
+{
+    const Reaping_Case& c = std::get<0>(GetParam());
+    const bool from_button = std::get<1>(GetParam());
+    Deaths deaths;
+    auto scene = std::make_unique<Reaper_Scene>(&deaths, c.victims);
+    Layer* root = scene->get_root_layer();
+    for (const auto& link : c.tree) {
+        Layer* parent = link.first == "root" ? root : scene->get_layer(link.first);
+        parent->add_child(scene->create_default_layer(link.second));
+    }
+    Layer* menu = scene->get_layer("menu");
+    auto teardown = [&] {
+        if (c.child)
+            menu->remove_and_destroy_child(c.child);
+        else
+            menu->remove_and_destroy_all_child();
+    };
+    Press_Then press(teardown);
+    if (from_button) {
+        kavo::Button* button = scene->create_button("button", kavo::Size(10, 10));
+        button->set_slot(&press);
+        menu->add_child(button);
+        scene->handle_mouse_down(5, 5, kavo::mouse_left);
+    } else {
+        teardown();
+    }
+
+    for (const std::string& name : c.gone) {
+        EXPECT_FALSE(scene->has_layer(name)) << name;
+        EXPECT_EQ(1, deaths[name]) << name;
+    }
+    if (scene->has_layer("menu") && !c.child) {
+        EXPECT_EQ(0, menu->num_children());
+        EXPECT_FALSE(scene->has_layer("button"));
+    }
+    scene->update(0.1f);
+    scene->draw();
+    scene.reset();
+    for (const auto& death : deaths)
+        EXPECT_EQ(1, death.second) << death.first;
+    EXPECT_EQ(c.tree.size(), deaths.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reapings, Reentrant_Layer_Teardown,
+    ::testing::Combine(
+        ::testing::Values(
+            Reaping_Case{"a_child_destroys_a_later_sibling",
+                         {{"root", "menu"}, {"menu", "hero"}, {"menu", "shadow"}},
+                         {{"hero", "shadow"}},
+                         nullptr,
+                         {"hero", "shadow"}},
+            Reaping_Case{"a_grandchild_destroys_a_later_sibling_of_its_parent",
+                         {{"root", "menu"}, {"menu", "hero"}, {"hero", "imp"}, {"menu", "shadow"}},
+                         {{"imp", "shadow"}},
+                         nullptr,
+                         {"hero", "imp", "shadow"}},
+            Reaping_Case{"a_grandchild_destroys_its_parent",
+                         {{"root", "menu"}, {"menu", "hero"}, {"hero", "imp"}},
+                         {{"imp", "hero"}},
+                         nullptr,
+                         {"hero", "imp"}},
+            Reaping_Case{"a_grandchild_destroys_the_layer_emptied",
+                         {{"root", "menu"}, {"menu", "hero"}, {"hero", "imp"}, {"menu", "shadow"}},
+                         {{"imp", "menu"}},
+                         nullptr,
+                         {"hero", "imp", "menu", "shadow"}},
+            Reaping_Case{"one_child_whose_child_destroys_it",
+                         {{"root", "menu"}, {"menu", "hero"}, {"hero", "imp"}, {"menu", "shadow"}},
+                         {{"imp", "hero"}},
+                         "hero",
+                         {"hero", "imp"}},
+            Reaping_Case{"one_child_whose_child_destroys_the_layer_it_leaves",
+                         {{"root", "menu"}, {"menu", "hero"}, {"hero", "imp"}},
+                         {{"imp", "menu"}},
+                         "hero",
+                         {"hero", "imp", "menu"}}),
+        ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<Reaping_Case, bool>>& info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "_from_a_button" : "_directly");
+    });
 
 }
 }
