@@ -176,16 +176,40 @@ void Action_Manager::update(float dt)
     }
 }
 
+// Destructors run only once the lists are whole again: a host action's may add or remove actions.
+// One added while the table's removals are deleted joins the table now, one added later waits for the
+// next prepare.
 void Action_Manager::prepare()
 {
-    if (removing_count_ != 0)
-        delete_removed();
-    if (to_add_.empty())
-        return;
+    if (removing_count_ != 0) {
+        take_removed();
+        delete_doomed();
+    }
+    if (!to_add_.empty()) {
+        take_added();
+        delete_doomed();
+    }
+}
+
+void Action_Manager::take_removed()
+{
+    auto kept = table_.begin();
+    for (const Entry& e : table_) {
+        if (e.removing)
+            doomed_.push_back(e.action);
+        else
+            *kept++ = e;
+    }
+    table_.erase(kept, table_.end());
+    removing_count_ = 0;
+}
+
+void Action_Manager::take_added()
+{
     size_t old_size = table_.size();
     for (const Entry& e : to_add_) {
         if (e.removing)
-            delete e.action;
+            doomed_.push_back(e.action);
         else
             table_.push_back(e);
     }
@@ -199,17 +223,11 @@ void Action_Manager::prepare()
         std::inplace_merge(table_.begin(), added, table_.end(), by_tag);
 }
 
-void Action_Manager::delete_removed()
+void Action_Manager::delete_doomed()
 {
-    auto kept = table_.begin();
-    for (const Entry& e : table_) {
-        if (e.removing)
-            delete e.action;
-        else
-            *kept++ = e;
-    }
-    table_.erase(kept, table_.end());
-    removing_count_ = 0;
+    for (Action* action : doomed_)
+        delete action;
+    doomed_.clear();
 }
 
 void Action_Manager::queue_removal(Entry& entry)

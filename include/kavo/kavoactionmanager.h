@@ -68,10 +68,14 @@ private:
     // Queues every action of a target the predicate accepts, also those added since the last update.
     template <typename Targeted>
     void remove_actions_of(Targeted targeted);
-    void delete_removed();
+    // Move the removed actions out of the table and the added ones into it; those removed go to doomed_.
+    void take_removed();
+    void take_added();
+    void delete_doomed();
 
     std::vector<Entry> to_add_;
     std::vector<Entry> table_;
+    std::vector<Action*> doomed_;
     std::size_t removing_count_;
     // The updates in progress, innermost first.
     Update* updating_;

@@ -409,3 +409,47 @@ INSTANTIATE_TEST_SUITE_P(
         Zero_Case{"ten_thousand_functions", [](Recording_Callback* f) { return functions(f, 0, MANY); },
                   Point(0, 0), true, many_calls()}),
     [](const ::testing::TestParamInfo<Zero_Case>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// Runs a callback when deleted, as a host action that starts a follow-up on its way out.
+class Chaining : public Action_Interval {
+public:
+    Chaining(float duration, std::function<void()> on_delete) : Action_Interval(duration), on_delete_(on_delete) {}
+    ~Chaining() override { on_delete_(); }
+    void update(float) override {}
+
+private:
+    std::function<void()> on_delete_;
+};
+
+struct Chain_Case {
+    const char* name;
+    float duration;
+    bool removed_before_stepped;
+    const char* log;
+};
+
+class Follow_Up : public Manager_Test, public ::testing::WithParamInterface<Chain_Case> {};
+
+}
+
+// A destructor run by the manager may run another action on it: the follow-up starts and is stepped
+// like any other, whether the first was removed before its first step or deleted once done.
+TEST_P(Follow_Up, run_from_a_deleted_actions_destructor_starts_and_is_stepped)
+{
+    const unsigned int tag = add(new Chaining(GetParam().duration, [this] { add(probe("next", 1), &entity); }));
+    if (GetParam().removed_before_stepped)
+        manager.remove_action(tag);
+    for (int i = 0; i < 4; ++i)
+        frame();
+    EXPECT_EQ(GetParam().log, log);
+    EXPECT_EQ(0, deleted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Follow_Up,
+                         ::testing::Values(Chain_Case{"removed_before_stepped", 5, true,
+                                                      "| next start; | next 0.5; | next 1; | "},
+                                           Chain_Case{"deleted_once_done", 0.5f, false,
+                                                      "| | | next start; next 0.5; | next 1; "}),
+                         [](const ::testing::TestParamInfo<Chain_Case>& info) { return std::string(info.param.name); });
