@@ -2,8 +2,11 @@
 // loop that does the same arithmetic on the same entities through the same entity calls. Each
 // iteration runs one frame of each in turn; the counters give ns per action step, the ratio of the
 // manager's time to the plain loop's, and the allocations of the manager's frames (0 when steady).
+// Then two long sequences built one action at a time, as a host records them: each new sequence
+// holds the one before and one more action. Their time per child stays flat as the chain grows.
 
 #include <kavo/kavoactioncomposites.h>
+#include <kavo/kavoactioninstants.h>
 #include <kavo/kavoactionintervals.h>
 #include <kavo/kavoactionmanager.h>
 #include <kavo/kavoentity.h>
@@ -198,5 +201,67 @@ void actions(benchmark::State& state)
 }
 
 BENCHMARK(actions)->Unit(benchmark::kMillisecond);
+
+class Counting_Callback : public tovu::function_base2<bool, Entity*, unsigned int> {
+public:
+    bool operator()(Entity*, unsigned int) override
+    {
+        ++calls;
+        return true;
+    }
+
+    long calls = 0;
+};
+
+// Sequence(Sequence(Sequence(a0), a1), a2) and so on, n children deep.
+template <typename Make>
+Action* left_deep(int n, Make make)
+{
+    Action* chain = new Action_Sequence(make(0), nullptr);
+    for (int i = 1; i < n; ++i)
+        chain = new Action_Sequence(chain, make(i), nullptr);
+    return chain;
+}
+
+// Times one run of each chain, from add_action until the manager has deleted it.
+template <typename Make>
+void run_chains(benchmark::State& state, float frame, Make make)
+{
+    const int n = int(state.range(0));
+    Bench_Entity entity;
+    Action_Manager manager;
+    long frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Action* chain = left_deep(n, make);
+        state.ResumeTiming();
+        manager.add_action(chain, &entity, false);
+        do {
+            manager.update(frame);
+            ++frames;
+        } while (manager.number_of_actions(&entity) != 0);
+    }
+    state.counters["frames"] = double(frames) / double(state.iterations());
+    state.counters["children"] = benchmark::Counter(double(n) * double(state.iterations()),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// A list of callbacks: all of them run inside add_action.
+void chain_of_instants(benchmark::State& state)
+{
+    Counting_Callback callback;
+    run_chains(state, FRAME, [&](int i) { return new Action_Func(&callback, unsigned(i)); });
+    if (callback.calls != long(state.range(0)) * long(state.iterations()))
+        state.SkipWithError("a callback was missed or run twice");
+}
+
+// A recorded path of 10 ms moves, stepped at 100 ms: each step passes ten of them.
+void chain_of_moves(benchmark::State& state)
+{
+    run_chains(state, 0.1f, [](int i) { return new Action_Move_To(0.01f, Point(float(i % 640), float(i % 480))); });
+}
+
+BENCHMARK(chain_of_instants)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(chain_of_moves)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }

@@ -8,7 +8,7 @@
 namespace kavo {
 
 Action_Sequence_Pair::Action_Sequence_Pair(Action_Interval* first, Action_Interval* second)
-    : Action_Interval(0), split_(0), last_(-1), actions_{first, second}
+    : Action_Interval(0), split_(0), last_(-1), children_stopped_(false), actions_{first, second}
 {
     set_duration(first->duration() + second->duration());
 }
@@ -25,10 +25,14 @@ void Action_Sequence_Pair::start_with_target(Entity* target)
     // Two children of 0 s split at 0, not 0 / 0: the first runs through, then the second.
     split_ = duration() != 0 ? actions_[0]->duration() / duration() : 0.0f;
     last_ = -1;
+    children_stopped_ = false;
 }
 
 void Action_Sequence_Pair::stop()
 {
+    if (children_stopped_)
+        return;
+    children_stopped_ = true;
     actions_[0]->stop();
     actions_[1]->stop();
     Action_Interval::stop();
@@ -56,6 +60,7 @@ bool finished(Action_Interval* action)
 
 void Action_Sequence_Pair::update(float t)
 {
+    children_stopped_ = false;
     int index;
     float local;
     if (t < split_) {

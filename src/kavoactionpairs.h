@@ -9,6 +9,9 @@ namespace kavo {
 
 // Hands over from the first action to the second at the split, the first's share of the time.
 // Each child is started when reached and gets update(1) and stop() when passed.
+// A node stopped and since neither started nor updated does nothing on stop(): its children had
+// their stop() with it and no call since. A long chain stops the node below it once per child it
+// passes, and this keeps each of those stops from running down the whole chain again.
 class Action_Sequence_Pair : public Action_Interval {
 public:
     Action_Sequence_Pair(Action_Interval* first, Action_Interval* second);
@@ -23,6 +26,7 @@ public:
 private:
     float split_;
     int last_;
+    bool children_stopped_;
     Action_Interval* actions_[2];
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,6 +28,15 @@ constexpr bool copyable()
 // A copy would share the children that both copies delete.
 static_assert(!copyable<Action_Sequence>() && !copyable<Action_Spawn>() && !copyable<Action_Repeat_Forever>(),
               "composites are not copyable");
+
+// Sequence(Sequence(Sequence(a), b), c) and so on: a long sequence built one action at a time.
+Action* left_deep(const std::vector<Action*>& actions)
+{
+    Action* chain = new Action_Sequence(actions[0], nullptr);
+    for (size_t i = 1; i < actions.size(); ++i)
+        chain = new Action_Sequence(chain, actions[i], nullptr);
+    return chain;
+}
 
 struct Composite_Case {
     const char* name;
@@ -139,8 +149,88 @@ INSTANTIATE_TEST_SUITE_P(
                        },
                        {1, 1, 0.5f},
                        "| a start; a 1; a stop; b start; b 0; | b 1; a stop; b stop; | a start; a 0.5; ",
+                       false},
+        // A node passed once is not stopped again when the sequence moves past a later child; one
+        // started again by the repeater is.
+        Composite_Case{"repeater_of_a_sequence_built_one_action_at_a_time",
+                       [](std::string* log) {
+                           return new Action_Repeat_Forever(left_deep({new Probe("a", 1, log), new Probe("b", 1, log),
+                                                                       new Probe("c", 1, log), new Probe("d", 1, log)}));
+                       },
+                       {0.5f, 1, 1, 1, 1, 0.5f, 1, 1},
+                       "| a start; a 0.5; | a 1; a stop; b start; b 0.5; | b 1; a stop; b stop; c start; c 0.5; "
+                       "| c 1; c stop; d start; d 0.5; | d 1; d stop; | a start; a 0.5; "
+                       "| a 1; a stop; b start; b 0.5; | b 1; a stop; b stop; c start; c 0.5; ",
                        false}),
     [](const ::testing::TestParamInfo<Composite_Case>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// Counts the stop() calls it receives in its slot.
+class Stop_Counter : public Action_Interval {
+public:
+    Stop_Counter(float duration, int* stops) : Action_Interval(duration), stops_(stops) {}
+    void stop() override
+    {
+        ++*stops_;
+        Action_Interval::stop();
+    }
+
+private:
+    int* stops_;
+};
+
+struct Chain_Case {
+    const char* name;
+    int children;
+    float duration;
+    float dt;
+    int steps_per_run;
+};
+
+class Long_Chains : public ::testing::TestWithParam<Chain_Case> {};
+
+}
+
+// Run after run, each child of a long chain is stopped when the sequence moves past it and at most
+// once more, however many children come after it: the work of a run grows with the chain's length.
+TEST_P(Long_Chains, stop_each_child_a_bounded_number_of_times_per_run)
+{
+    const Chain_Case& c = GetParam();
+    const int RUNS = 2;
+    std::vector<int> stops(size_t(c.children), 0);
+    std::vector<Action*> children;
+    for (int& slot : stops)
+        children.push_back(new Stop_Counter(c.duration, &slot));
+    Test_Entity e;
+    Action_Repeat_Forever repeater(left_deep(children));
+    repeater.start_with_target(&e);
+    for (int i = 0; i < RUNS * c.steps_per_run; ++i)
+        repeater.step(c.dt);
+    const auto fewest = std::min_element(stops.begin(), stops.end());
+    const auto most = std::max_element(stops.begin(), stops.end());
+    EXPECT_LE(RUNS, *fewest) << "child " << fewest - stops.begin();
+    EXPECT_GE(2 * RUNS, *most) << "child " << most - stops.begin();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Long_Chains,
+                         ::testing::Values(Chain_Case{"instants_all_in_one_step", 2000, 0, 0.1f, 1},
+                                           Chain_Case{"quarter_second_moves_four_a_step", 1000, 0.25f, 1, 250}),
+                         [](const ::testing::TestParamInfo<Chain_Case>& info) { return std::string(info.param.name); });
+
+// Stepped again after a stop, the children run again, so a second stop reaches them again.
+TEST(Composites_On_Entities, a_sequence_stepped_after_its_stop_stops_its_children_again)
+{
+    std::string log;
+    Action_Sequence s(new Probe("a", 1, &log), new Probe("b", 1, &log), nullptr);
+    s.start_with_target(nullptr);
+    s.step(1.5f);
+    s.stop();
+    log += "| ";
+    s.step(0.25f);
+    s.stop();
+    EXPECT_EQ("a start; a 1; a stop; b start; b 0.5; a stop; b stop; | b 0.75; a stop; b stop; ", log);
+}
 
 TEST(Composites_On_Entities, a_sequence_child_captures_its_start_when_it_is_reached)
 {

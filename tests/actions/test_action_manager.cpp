@@ -11,6 +11,8 @@
 #include <kavo/kavoactionintervals.h>
 #include <kavo/kavoactionmanager.h>
 #include <kavo/kavoerror.h>
+#include <kavo/kavolabel.h>
+#include <kavo/kavoscene.h>
 
 #include "action_probes.h"
 
@@ -237,6 +239,41 @@ TEST_F(Manager_Test, the_destructor_deletes_actions_in_every_collection_once)
     }
     EXPECT_EQ(4, deleted);
 }
+
+namespace {
+
+struct Teardown_Case {
+    const char* name;
+    std::function<void(Scene&, Entity*)> destroy;
+};
+
+class Scene_Teardowns : public ::testing::TestWithParam<Teardown_Case> {};
+
+}
+
+// Run since the last update, the actions still wait to enter the table; the teardown reaches them
+// there, so the next update neither moves the deleted entity nor keeps the probe.
+TEST_P(Scene_Teardowns, delete_the_actions_of_an_entity_run_since_the_last_update)
+{
+    Scene scene("s");
+    Entity* entity = scene.create_label("moving", Size(1, 1));
+    scene.update(0.5f);
+    int deleted = 0;
+    entity->run_action(new Action_Move_By(10, Point(100, 0)));
+    entity->run_action(new Probe("p", 10, nullptr, &deleted));
+    GetParam().destroy(scene, entity);
+    EXPECT_FALSE(scene.has_entity("moving"));
+    scene.update(0.5f);
+    EXPECT_EQ(1, deleted);
+    scene.update(0.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Scene_Teardowns,
+    ::testing::Values(Teardown_Case{"destroy_entity", [](Scene& s, Entity* e) { s.destroy_entity(e); }},
+                      Teardown_Case{"destroy_all_entity", [](Scene& s, Entity*) { s.destroy_all_entity(); }},
+                      Teardown_Case{"clear_scene", [](Scene& s, Entity*) { s.clear_scene(); }}),
+    [](const ::testing::TestParamInfo<Teardown_Case>& info) { return std::string(info.param.name); });
 
 namespace {
 
