@@ -1,6 +1,7 @@
 #ifndef KAVO_TESTS_SCENE_SCENE_FIXTURE_H
 #define KAVO_TESTS_SCENE_SCENE_FIXTURE_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,18 @@ public:
 
     int calls = 0;
     T* last = nullptr;
+};
+
+// Runs a function when pressed.
+class Press_Then : public tovu::function_base1<bool, kavo::Button*> {
+public:
+    explicit Press_Then(std::function<void()> then) : then(std::move(then)) {}
+    bool operator()(kavo::Button*) override
+    {
+        then();
+        return true;
+    }
+    std::function<void()> then;
 };
 
 // Records the calls of its hooks as text.

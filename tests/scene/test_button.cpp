@@ -14,18 +14,6 @@ namespace {
 using kavo::Point;
 using kavo::Size;
 
-// Runs a function when pressed.
-class Press_Then : public tovu::function_base1<bool, kavo::Button*> {
-public:
-    explicit Press_Then(std::function<void()> then) : then(std::move(then)) {}
-    bool operator()(kavo::Button*) override
-    {
-        then();
-        return true;
-    }
-    std::function<void()> then;
-};
-
 // A button of 100 x 30 at the absolute position (10, 10), in a layer at (4, 6), drawing white when
 // normal, green when hovered, red when pressed and blue when disabled.
 class Button_Test : public Scene_Fixture {

@@ -359,17 +359,6 @@ protected:
     std::map<std::string, std::string> victims;
 };
 
-class Press_Then : public tovu::function_base1<bool, kavo::Button*> {
-public:
-    explicit Press_Then(std::function<void()> then) : then(std::move(then)) {}
-    bool operator()(kavo::Button*) override
-    {
-        then();
-        return true;
-    }
-    std::function<void()> then;
-};
-
 struct Reaping_Case {
     const char* name;
     // Parent and child, in the order they are added; "root" is the root layer.
