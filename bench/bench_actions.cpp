@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "actions/action_probes.h"
 #include "allocation_counter.h"
 
 namespace {
@@ -202,27 +203,6 @@ void actions(benchmark::State& state)
 
 BENCHMARK(actions)->Unit(benchmark::kMillisecond);
 
-class Counting_Callback : public tovu::function_base2<bool, Entity*, unsigned int> {
-public:
-    bool operator()(Entity*, unsigned int) override
-    {
-        ++calls;
-        return true;
-    }
-
-    long calls = 0;
-};
-
-// Sequence(Sequence(Sequence(a0), a1), a2) and so on, n children deep.
-template <typename Make>
-Action* left_deep(int n, Make make)
-{
-    Action* chain = new Action_Sequence(make(0), nullptr);
-    for (int i = 1; i < n; ++i)
-        chain = new Action_Sequence(chain, make(i), nullptr);
-    return chain;
-}
-
 // Times one run of each chain, from add_action until the manager has deleted it.
 template <typename Make>
 void run_chains(benchmark::State& state, float frame, Make make)
@@ -231,9 +211,13 @@ void run_chains(benchmark::State& state, float frame, Make make)
     Bench_Entity entity;
     Action_Manager manager;
     long frames = 0;
+    std::vector<Action*> children;
     for (auto _ : state) {
         state.PauseTiming();
-        Action* chain = left_deep(n, make);
+        children.clear();
+        for (int i = 0; i < n; ++i)
+            children.push_back(make(i));
+        Action* chain = left_deep(children);
         state.ResumeTiming();
         manager.add_action(chain, &entity, false);
         do {

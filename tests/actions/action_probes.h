@@ -3,7 +3,9 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include <kavo/kavoactioncomposites.h>
 #include <kavo/kavoactioninterval.h>
 #include <kavo/kavoentity.h>
 #include <kavo/kavofunction.h>
@@ -72,5 +74,15 @@ public:
     kavo::Entity* entity = nullptr;
     unsigned int value = 0;
 };
+
+// Sequence(Sequence(Sequence(a), b), c) and so on: a long sequence built one action at a time, as a
+// host records a path.
+inline kavo::Action* left_deep(const std::vector<kavo::Action*>& actions)
+{
+    kavo::Action* chain = new kavo::Action_Sequence(actions[0], nullptr);
+    for (size_t i = 1; i < actions.size(); ++i)
+        chain = new kavo::Action_Sequence(chain, actions[i], nullptr);
+    return chain;
+}
 
 #endif

@@ -29,15 +29,6 @@ constexpr bool copyable()
 static_assert(!copyable<Action_Sequence>() && !copyable<Action_Spawn>() && !copyable<Action_Repeat_Forever>(),
               "composites are not copyable");
 
-// Sequence(Sequence(Sequence(a), b), c) and so on: a long sequence built one action at a time.
-Action* left_deep(const std::vector<Action*>& actions)
-{
-    Action* chain = new Action_Sequence(actions[0], nullptr);
-    for (size_t i = 1; i < actions.size(); ++i)
-        chain = new Action_Sequence(chain, actions[i], nullptr);
-    return chain;
-}
-
 struct Composite_Case {
     const char* name;
     std::function<Action*(std::string*)> make;
