@@ -491,6 +491,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, Follow_Up,
                                                       "| | | next start; next 0.5; | next 1; "}),
                          [](const ::testing::TestParamInfo<Chain_Case>& info) { return std::string(info.param.name); });
 
+// A destructor run by the manager may remove an action still in the table, listed before it: that
+// one is deleted by the next update's start and no longer counted.
+TEST_F(Manager_Test, a_removal_from_a_deleted_actions_destructor_is_carried_out)
+{
+    const unsigned int earlier = add(probe("earlier", 5), &entity);
+    const unsigned int later = add(new Chaining(5, [this, earlier] { manager.remove_action(earlier); }), &entity);
+    frame();
+    manager.remove_action(later);
+    frame();
+    EXPECT_EQ(nullptr, manager.get_action(earlier));
+    frame();
+    EXPECT_EQ(1, deleted);
+    EXPECT_EQ(0, manager.number_of_actions(&entity));
+}
+
 namespace {
 
 // A host action that runs a follow-up on its target from its destructor and notes the target it found.
