@@ -16,6 +16,8 @@ class Entity;
 // prepare(), at the start of the next update. An action found done in one update is deleted at the
 // start of the next, without being stopped. The manager may be deleted inside its own update (a
 // callback deleting the scene): the update ends there, as the running action's composites do.
+// An entity its scene destroys has its actions removed, and they let go of it: in their destructors,
+// and in those of their children, target() is null.
 class KAVO_API Action_Manager {
 public:
     Action_Manager();
