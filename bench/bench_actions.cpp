@@ -3,7 +3,11 @@
 // iteration runs one frame of each in turn; the counters give ns per action step, the ratio of the
 // manager's time to the plain loop's, and the allocations of the manager's frames (0 when steady).
 // Then two long sequences built one action at a time, as a host records them: each new sequence
-// holds the one before and one more action. Their time per child stays flat as the chain grows.
+// holds the one before and one more action. The callbacks all run inside add_action, in one walk down
+// the chain: the work per child is the same at any length, though the time per child rises as the
+// chain outgrows the caches. The moves take many frames, and each update walks down from the outermost
+// sequence to the move it has reached, through every sequence nested around it: the work per child
+// grows in proportion to the length of the chain.
 
 #include <kavo/kavoactioncomposites.h>
 #include <kavo/kavoactioninstants.h>

@@ -55,7 +55,11 @@ Action_Sequence::Action_Sequence(Action* first, ...) : Action_Interval(0), inner
     set_duration(inner_->duration());
 }
 
-Action_Sequence::~Action_Sequence() { delete inner_; }
+Action_Sequence::~Action_Sequence()
+{
+    hand_on_target(*inner_);
+    delete inner_;
+}
 
 void Action_Sequence::start_with_target(Entity* target)
 {
@@ -81,7 +85,11 @@ Action_Spawn::Action_Spawn(Action* first, ...) : Action_Interval(0), inner_(null
     set_duration(inner_->duration());
 }
 
-Action_Spawn::~Action_Spawn() { delete inner_; }
+Action_Spawn::~Action_Spawn()
+{
+    hand_on_target(*inner_);
+    delete inner_;
+}
 
 void Action_Spawn::start_with_target(Entity* target)
 {
@@ -103,7 +111,11 @@ Action_Repeat_Forever::Action_Repeat_Forever(Action* inner) : stopped_(false), i
         throw scene_error("action is null !", __LINE__, __FILE__);
 }
 
-Action_Repeat_Forever::~Action_Repeat_Forever() { delete inner_; }
+Action_Repeat_Forever::~Action_Repeat_Forever()
+{
+    hand_on_target(*inner_);
+    delete inner_;
+}
 
 // The target first, so that a child destroying it at its start is found among its actions.
 void Action_Repeat_Forever::start_with_target(Entity* target)

@@ -252,30 +252,52 @@ void Action_Manager::remove_action(unsigned int tag)
 }
 
 template <typename Targeted>
-void Action_Manager::remove_actions_of(Targeted targeted)
+void Action_Manager::remove_actions_of(Targeted targeted, bool gone)
 {
+    const auto let_go = [&targeted, gone](Action* action) {
+        const bool of_target = targeted(action->target());
+        if (of_target && gone)
+            action->target_ = nullptr;
+        return of_target;
+    };
     for (Entry& e : table_) {
-        if (targeted(e.action->target()))
+        if (let_go(e.action))
             queue_removal(e);
     }
     for (Entry& e : to_add_) {
-        if (targeted(e.action->target()))
+        if (let_go(e.action))
             e.removing = true;
+    }
+    if (!gone)
+        return;
+    // Those a destructor running now will delete next, and those being started or stepped.
+    for (Action* action : doomed_)
+        let_go(action);
+    for (Update* u = updating_; u; u = u->outer) {
+        if (u->run.action)
+            let_go(u->run.action);
     }
 }
 
 void Action_Manager::remove_all_action(Entity* target)
 {
     Action_Run::mark_target(target);
-    remove_actions_of([target](const Entity* t) { return t == target; });
+    remove_actions_of([target](const Entity* t) { return t == target; }, false);
 }
 
-void Action_Manager::remove_all_actions_of(std::vector<const Entity*> targets)
+void Action_Manager::let_go_of(const Entity* target)
+{
+    Action_Run::mark_target(target);
+    remove_actions_of([target](const Entity* t) { return t == target; }, true);
+}
+
+void Action_Manager::let_go_of(std::vector<const Entity*> targets)
 {
     for (const Entity* target : targets)
         Action_Run::mark_target(target);
     std::sort(targets.begin(), targets.end());
-    remove_actions_of([&targets](const Entity* t) { return std::binary_search(targets.begin(), targets.end(), t); });
+    remove_actions_of([&targets](const Entity* t) { return std::binary_search(targets.begin(), targets.end(), t); },
+                      true);
 }
 
 void Action_Manager::pause_target(Entity* target)

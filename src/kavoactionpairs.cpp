@@ -1,5 +1,7 @@
 #include "kavoactionpairs.h"
 
+#include <initializer_list>
+
 #include <kavo/kavoactioncomposites.h>
 #include <kavo/kavoactionintervals.h>
 
@@ -15,8 +17,10 @@ Action_Sequence_Pair::Action_Sequence_Pair(Action_Interval* first, Action_Interv
 
 Action_Sequence_Pair::~Action_Sequence_Pair()
 {
-    delete actions_[0];
-    delete actions_[1];
+    for (Action_Interval* action : actions_) {
+        hand_on_target(*action);
+        delete action;
+    }
 }
 
 void Action_Sequence_Pair::start_with_target(Entity* target)
@@ -106,8 +110,10 @@ Action_Spawn_Pair::Action_Spawn_Pair(Action_Interval* first, Action_Interval* se
 
 Action_Spawn_Pair::~Action_Spawn_Pair()
 {
-    delete first_;
-    delete second_;
+    for (Action_Interval* action : {first_, second_}) {
+        hand_on_target(*action);
+        delete action;
+    }
 }
 
 void Action_Spawn_Pair::start_with_target(Entity* target)

@@ -96,7 +96,7 @@ void Scene::release_all_entities(Map& map)
         detach_and_delete(entity);
     }
     if (action_manager_)
-        action_manager_->remove_all_actions_of(std::move(deleted));
+        action_manager_->let_go_of(std::move(deleted));
 }
 
 void Scene::release_all_layers()
@@ -288,7 +288,7 @@ void Scene::clear_scene()
 void Scene::release(Entity* entity)
 {
     if (action_manager_)
-        action_manager_->remove_all_action(entity);
+        action_manager_->let_go_of(entity);
     detach_and_delete(entity);
 }
 

@@ -19,7 +19,9 @@ public:
     {
     }
     Action& operator=(const Action& other);
-    // Owners delete actions through this pointer type; no destructor touches the target.
+    // Owners delete actions through this pointer type; no destructor of the engine's touches the target.
+    // In a destructor, target() is the live target or null: once the entity has gone, the manager has
+    // let go of it.
     virtual ~Action();
 
     unsigned int get_tag() const { return tag_; }
@@ -41,6 +43,15 @@ public:
     // 1 on every action; an interval's own factor is its speed().
     virtual float get_speed() const { return 1.0f; }
     virtual void set_speed(float) {}
+
+protected:
+    // For a composite's destructor, before it deletes a child: a composite whose target the manager let
+    // go of has its child let go of it too.
+    void hand_on_target(Action& child) const
+    {
+        if (!target_)
+            child.target_ = nullptr;
+    }
 
 private:
     friend class Action_Manager;

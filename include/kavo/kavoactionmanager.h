@@ -16,6 +16,8 @@ class Entity;
 // prepare(), at the start of the next update. An action found done in one update is deleted at the
 // start of the next, without being stopped. The manager may be deleted inside its own update (a
 // callback deleting the scene): the update ends there, as the running action's composites do.
+// An entity its scene destroys has its actions removed, and they let go of it: in their destructors,
+// and in those of their children, target() is null.
 class KAVO_API Action_Manager {
 public:
     Action_Manager();
@@ -62,12 +64,16 @@ private:
     // The table is kept in ascending tag order, for the walk and the look-ups by tag.
     static Entry* find(std::vector<Entry>& entries, unsigned int tag);
     void queue_removal(Entry& entry);
-    // remove_all_action for each of the targets, in one walk of the actions (a scene's teardown).
-    // The targets are only compared, so they may be deleted already.
-    void remove_all_actions_of(std::vector<const Entity*> targets);
-    // Queues every action of a target the predicate accepts, also those added since the last update.
+    // The entity goes: remove_all_action, and its actions, also those being started or deleted now,
+    // let go of it, so that their destructors find target() null. The entity is only compared, so it
+    // may be deleted already.
+    void let_go_of(const Entity* target);
+    // The same for each of the targets, in one walk of the actions (a scene's teardown).
+    void let_go_of(std::vector<const Entity*> targets);
+    // Queues every action of a target the predicate accepts, also those added since the last update;
+    // with gone, those actions let go of their target.
     template <typename Targeted>
-    void remove_actions_of(Targeted targeted);
+    void remove_actions_of(Targeted targeted, bool gone);
     // Move the removed actions out of the table and the added ones into it; those removed go to doomed_.
     void take_removed();
     void take_added();

@@ -3,12 +3,14 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <kavo/kavoactioncomposites.h>
 #include <kavo/kavoactioninterval.h>
 #include <kavo/kavoentity.h>
 #include <kavo/kavofunction.h>
+#include <kavo/kavoscene.h>
 
 // A bare entity: the actions read and change only the base's state.
 class Test_Entity : public kavo::Entity {
@@ -73,6 +75,27 @@ public:
     int calls = 0;
     kavo::Entity* entity = nullptr;
     unsigned int value = 0;
+};
+
+// Destroys, through the scene of the entity it is called with, that entity or the one named.
+class Destroying_Callback : public tovu::function_base2<bool, kavo::Entity*, unsigned int> {
+public:
+    explicit Destroying_Callback(std::string victim = "") : victim_(std::move(victim)) {}
+
+    bool operator()(kavo::Entity* e, unsigned int) override
+    {
+        ++calls;
+        if (victim_.empty())
+            e->get_creator()->destroy_entity(e);
+        else
+            e->get_creator()->destroy_entity(victim_);
+        return true;
+    }
+
+    int calls = 0;
+
+private:
+    std::string victim_;
 };
 
 // Sequence(Sequence(Sequence(a), b), c) and so on: a long sequence built one action at a time, as a

@@ -305,19 +305,6 @@ TEST(Composites_On_Entities, deleting_the_outermost_deletes_every_child_once)
 
 namespace {
 
-// Destroys the entity it is called with through the entity's scene.
-class Destroying_Callback : public tovu::function_base2<bool, Entity*, unsigned int> {
-public:
-    bool operator()(Entity* e, unsigned int) override
-    {
-        ++calls;
-        e->get_creator()->destroy_entity(e);
-        return true;
-    }
-
-    int calls = 0;
-};
-
 // A label of a scene, attached to a layer below the root, that an action will destroy.
 class Self_Destroying : public ::testing::Test {
 protected:

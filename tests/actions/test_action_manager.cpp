@@ -490,3 +490,145 @@ INSTANTIATE_TEST_SUITE_P(Cases, Follow_Up,
                                            Chain_Case{"deleted_once_done", 0.5f, false,
                                                       "| | | next start; next 0.5; | next 1; "}),
                          [](const ::testing::TestParamInfo<Chain_Case>& info) { return std::string(info.param.name); });
+
+// A destructor run by the manager may remove an action still in the table, listed before it: that
+// one is deleted by the next update's start and no longer counted.
+TEST_F(Manager_Test, a_removal_from_a_deleted_actions_destructor_is_carried_out)
+{
+    const unsigned int earlier = add(probe("earlier", 5), &entity);
+    const unsigned int later = add(new Chaining(5, [this, earlier] { manager.remove_action(earlier); }), &entity);
+    frame();
+    manager.remove_action(later);
+    frame();
+    EXPECT_EQ(nullptr, manager.get_action(earlier));
+    frame();
+    EXPECT_EQ(1, deleted);
+    EXPECT_EQ(0, manager.number_of_actions(&entity));
+}
+
+namespace {
+
+// A host action that runs a follow-up on its target from its destructor and notes the target it found.
+class Follow : public Action_Interval {
+public:
+    Follow(float duration, bool* deleted, Entity** found) : Action_Interval(duration), deleted_(deleted), found_(found)
+    {
+    }
+    ~Follow() override
+    {
+        *deleted_ = true;
+        *found_ = target();
+        if (target())
+            target()->run_action(new Action_Show);
+    }
+
+private:
+    bool* deleted_;
+    Entity** found_;
+};
+
+// A scene with the follow's target and another entity; the rows run the follow and make the target go.
+struct Follow_World {
+    Action_Interval* follow(float duration) { return new Follow(duration, &deleted, &found); }
+    void frames(int n)
+    {
+        for (int i = 0; i < n && scene; ++i)
+            scene->update(0.5f);
+    }
+
+    std::unique_ptr<Scene> scene{new Scene("s")};
+    Entity* target = scene->create_label("target", Size(1, 1));
+    Entity* other = scene->create_label("other", Size(1, 1));
+    Destroying_Callback destroy_target{"target"};
+    bool deleted = false;
+    Entity* found = nullptr;
+};
+
+struct Gone_Case {
+    const char* name;
+    void (*run)(Follow_World&);
+    bool target_lives;
+};
+
+class Target_In_Destructor : public ::testing::TestWithParam<Gone_Case> {};
+
+}
+
+// In an action's destructor, target() is the live target or null: a follow-up run on it from there
+// reaches no freed entity however the target went, and still runs on a target that lives.
+TEST_P(Target_In_Destructor, is_the_live_target_or_null)
+{
+    Follow_World w;
+    w.target->set_visible(false);
+    GetParam().run(w);
+    w.frames(3);
+    ASSERT_TRUE(w.deleted);
+    if (GetParam().target_lives) {
+        EXPECT_EQ(w.target, w.found);
+        EXPECT_TRUE(w.target->visible());
+    } else {
+        EXPECT_EQ(nullptr, w.found);
+        EXPECT_FALSE(w.scene && w.scene->has_entity("target"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Target_In_Destructor,
+    ::testing::Values(
+        Gone_Case{"destroy_entity",
+                  [](Follow_World& w) {
+                      w.target->run_action(w.follow(5));
+                      w.frames(1);
+                      w.scene->destroy_entity(w.target);
+                  },
+                  false},
+        Gone_Case{"destroy_all_entity",
+                  [](Follow_World& w) {
+                      w.target->run_action(w.follow(5));
+                      w.frames(1);
+                      w.scene->destroy_all_entity();
+                  },
+                  false},
+        Gone_Case{"scene_deleted_between_frames",
+                  [](Follow_World& w) {
+                      w.target->run_action(w.follow(5));
+                      w.frames(1);
+                      w.scene.reset();
+                  },
+                  false},
+        Gone_Case{"another_entitys_function",
+                  [](Follow_World& w) {
+                      w.target->run_action(w.follow(5));
+                      w.other->run_action(new Action_Sequence(new Action_Delay(0.25f),
+                                                              new Action_Func(&w.destroy_target, 0), nullptr));
+                  },
+                  false},
+        Gone_Case{"spawn_holding_it",
+                  [](Follow_World& w) {
+                      w.target->run_action(new Action_Spawn(
+                          w.follow(5),
+                          new Action_Sequence(new Action_Delay(0.25f), new Action_Func(&w.destroy_target, 0), nullptr),
+                          nullptr));
+                  },
+                  false},
+        Gone_Case{"spawn_holding_it_as_it_starts",
+                  [](Follow_World& w) {
+                      w.target->run_action(new Action_Spawn(w.follow(0), new Action_Func(&w.destroy_target, 0), nullptr));
+                  },
+                  false},
+        // Both are deleted in one frame, the destroying one first.
+        Gone_Case{"another_actions_destructor",
+                  [](Follow_World& w) {
+                      Scene* scene = w.scene.get();
+                      w.other->run_action(new Chaining(0.5f, [scene] { scene->destroy_entity("target"); }));
+                      w.target->run_action(w.follow(0.5f));
+                  },
+                  false},
+        Gone_Case{"removed_while_the_target_lives",
+                  [](Follow_World& w) {
+                      w.target->run_action(w.follow(5));
+                      w.frames(1);
+                      w.target->remove_all_action();
+                  },
+                  true}),
+    [](const ::testing::TestParamInfo<Gone_Case>& info) { return std::string(info.param.name); });

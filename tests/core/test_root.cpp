@@ -1,5 +1,6 @@
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -384,6 +385,14 @@ const Misuse misuses[] = {
          return error_text<kavo::root_error>([root] { root->initialise("again"); });
      },
      "initialise without a render system: after destroy, delete this root and construct a new one", false},
+    // A render system handed over after destroy finds no cursor or director to go with it.
+    {"initialise_after_destroy_with_a_new_render_system",
+     [](kavo::Root*& root) {
+         root->destroy();
+         root->set_render_system(new kavo_test::Test_Render_System);
+         return error_text<kavo::root_error>([root] { root->initialise("again"); });
+     },
+     "initialise without a render system: after destroy, delete this root and construct a new one", false},
 };
 
 class Root_Misuse : public Root_Test, public ::testing::WithParamInterface<Misuse> {};
@@ -411,6 +420,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, Root_Misuse, ::testing::ValuesIn(misuses),
                          [](const ::testing::TestParamInfo<Misuse>& info) { return info.param.name; });
 
 namespace {
+
+void expect_modules_gone(kavo::Root& root)
+{
+    EXPECT_FALSE(root.initialised());
+    EXPECT_EQ(nullptr, root.render_window());
+    EXPECT_EQ(nullptr, root.render_system());
+    EXPECT_EQ(nullptr, root.xml_parser());
+    EXPECT_EQ(nullptr, root.resource_provider());
+    EXPECT_EQ(nullptr, root.sound_manager());
+    EXPECT_EQ(nullptr, root.music_manager());
+    EXPECT_EQ(nullptr, kavo::Director::singleton());
+    EXPECT_EQ(nullptr, kavo::Mouse_Cursor::singleton());
+    EXPECT_EQ(nullptr, kavo::Resource_Group_Manager::singleton());
+    EXPECT_EQ(nullptr, kavo::Imageset_Manager::singleton());
+}
 
 // Copies what the renderer was asked to do into the test's log as the root deletes it.
 class Logged_Render_System : public kavo_test::Test_Render_System {
@@ -576,17 +600,7 @@ TEST_P(Root_Destroy, DeletesTheModulesWhenTheFrameEndsAndRefusesLaterCalls)
 
     EXPECT_EQ(row.stages, listener.stages());
     EXPECT_EQ(row.render_calls, render_log);
-    EXPECT_FALSE(root->initialised());
-    EXPECT_EQ(nullptr, root->render_window());
-    EXPECT_EQ(nullptr, root->render_system());
-    EXPECT_EQ(nullptr, root->xml_parser());
-    EXPECT_EQ(nullptr, root->resource_provider());
-    EXPECT_EQ(nullptr, root->sound_manager());
-    EXPECT_EQ(nullptr, root->music_manager());
-    EXPECT_EQ(nullptr, kavo::Director::singleton());
-    EXPECT_EQ(nullptr, kavo::Mouse_Cursor::singleton());
-    EXPECT_EQ(nullptr, kavo::Resource_Group_Manager::singleton());
-    EXPECT_EQ(nullptr, kavo::Imageset_Manager::singleton());
+    expect_modules_gone(*root);
 
     const std::string after = " after destroy: delete this root and construct a new one";
     EXPECT_EQ("restore_config" + after, error_text<kavo::root_error>([this] { root->restore_config(); }));
@@ -601,3 +615,21 @@ TEST_P(Root_Destroy, DeletesTheModulesWhenTheFrameEndsAndRefusesLaterCalls)
 
 INSTANTIATE_TEST_SUITE_P(WaysIn, Root_Destroy, ::testing::ValuesIn(destroy_cases),
                          [](const ::testing::TestParamInfo<Destroy_Case>& info) { return info.param.name; });
+
+// A listener throws after an earlier one destroyed the root: the error passes on, and the frame it
+// leaves deletes the modules all the same.
+TEST_F(Root_Test, DestroyInAFrameThatThrowsStillDeletesTheModules)
+{
+    open_window();
+    listener.on_started = [this] {
+        root->destroy();
+        return true;
+    };
+    Recording_Listener thrower;
+    thrower.on_started = []() -> bool { throw std::runtime_error("host"); };
+    root->add_frame_listener(&thrower);
+    pt::set_auto_step(1);
+    EXPECT_THROW(root->render_one_frame(), std::runtime_error);
+    render = nullptr;
+    expect_modules_gone(*root);
+}
