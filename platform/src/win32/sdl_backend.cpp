@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/sdl_subsystem.h"
 #include "win32/window_manager.h"
 
 namespace kavo_platform::win32 {
@@ -82,13 +83,13 @@ void report_once(const char* what)
 
 }
 
-std::unique_ptr<Sdl_Backend> Sdl_Backend::create(Window_Manager& manager, bool need_display)
+std::unique_ptr<Sdl_Backend> Sdl_Backend::create(Window_Manager& manager)
 {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (core::start_sdl_subsystem(SDL_INIT_VIDEO) != 0) {
         report_once("SDL video unavailable, using the headless video backend");
         return nullptr;
     }
-    if (need_display && !std::getenv("SDL_VIDEODRIVER") && shows_nothing(SDL_GetCurrentVideoDriver())) {
+    if (!std::getenv("SDL_VIDEODRIVER") && shows_nothing(SDL_GetCurrentVideoDriver())) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_SetError("no display reachable");
         report_once("SDL video unavailable, using the headless video backend");
