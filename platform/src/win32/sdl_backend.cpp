@@ -242,9 +242,15 @@ void Sdl_Backend::handle_window_event(const SDL_WindowEvent& event)
             manager_.system_move(hwnd, event.data1 - window->frame.left, event.data2 - window->frame.top);
         break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-        if (event.data1 != client.right - client.left || event.data2 != client.bottom - client.top)
+        if (event.data1 == client.right - client.left && event.data2 == client.bottom - client.top)
+            break;
+        // A window without a sizing border keeps its size, as on Windows, whoever resized it here (a
+        // tiling window manager, xdotool): stretched, its picture would no longer be where its input is.
+        if (window->sizable())
             manager_.system_resize(hwnd, event.data1 + window->frame.left + window->frame.right,
                                    event.data2 + window->frame.top + window->frame.bottom);
+        else
+            window_changed(*window);
         break;
     case SDL_WINDOWEVENT_MINIMIZED:
         manager_.minimize(hwnd);

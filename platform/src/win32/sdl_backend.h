@@ -14,8 +14,9 @@ namespace kavo_platform::win32 {
 
 class Window_Manager;
 
-// Mirrors every window in an SDL window of its client size (borderless for WS_POPUP), shows presented
-// frames in it, and turns SDL events into the messages Windows would deliver.
+// Mirrors every window in an SDL window of its client size (borderless for WS_POPUP; put back at that size
+// when resized from outside, unless it has a sizing border), shows presented frames in it, and turns SDL
+// events into the messages Windows would deliver.
 class Sdl_Backend : public Display_Backend {
 public:
     // Null, after saying why once on stderr, when SDL video cannot start, or when SDL fell back on its

@@ -83,6 +83,8 @@ RECT Window::client_rect() const
     return client;
 }
 
+bool Window::sizable() const { return (style & WS_THICKFRAME_BIT) != 0; }
+
 HCURSOR arrow_cursor()
 {
     static const HCURSOR arrow = core::allocate<HCURSOR>();

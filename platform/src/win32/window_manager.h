@@ -48,6 +48,8 @@ struct Window {
     bool destroying = false;
 
     bool visible() const { return (style & WS_VISIBLE) != 0; }
+    // Has a sizing border (WS_THICKFRAME): the user may resize it.
+    bool sizable() const;
     // Client area in screen coordinates.
     RECT client_rect() const;
 };
