@@ -96,21 +96,17 @@ TEST_F(Environment_Test, an_unknown_video_backend_is_reported_and_the_display_de
     set("WAYLAND_DISPLAY", nullptr);
     set("DISPLAY", nullptr);
     ::testing::internal::CaptureStderr();
-    const win32::Video_Request without_display = win32::requested_video_backend();
+    const test::Video_Backend without_display = win32::requested_video_backend();
     set("DISPLAY", ":99");
-    const win32::Video_Request with_display = win32::requested_video_backend();
+    const test::Video_Backend with_display = win32::requested_video_backend();
     const std::string err = ::testing::internal::GetCapturedStderr();
 
-    EXPECT_EQ(test::Video_Backend::headless, without_display.kind);
-    EXPECT_FALSE(without_display.asked);
-    EXPECT_EQ(test::Video_Backend::sdl, with_display.kind);
-    EXPECT_FALSE(with_display.asked);
+    EXPECT_EQ(test::Video_Backend::headless, without_display);
+    EXPECT_EQ(test::Video_Backend::sdl, with_display);
     EXPECT_NE(std::string::npos, err.find("KAVO_PLATFORM_VIDEO=\"bogus\" is not one of headless, sdl"));
 
     set(VIDEO, "headless");
-    const win32::Video_Request named = win32::requested_video_backend();
-    EXPECT_EQ(test::Video_Backend::headless, named.kind);
-    EXPECT_TRUE(named.asked);
+    EXPECT_EQ(test::Video_Backend::headless, win32::requested_video_backend());
 }
 
 }

@@ -22,8 +22,8 @@ KAVO_PLATFORM_API void reset_all();
 // Video backend. Chosen at the first window-manager use from KAVO_PLATFORM_VIDEO=headless|sdl, else sdl
 // when $DISPLAY or $WAYLAND_DISPLAY is set and SDL video starts, else headless (any other value of the
 // variable is reported on stderr and counts as unset). set_video_backend
-// succeeds only while no window exists; asking for sdl where SDL video cannot start leaves headless
-// (both return false).
+// succeeds only while no window exists; asking for sdl where SDL video cannot start, or would fall back
+// on its own to a driver that shows nothing, leaves headless (both return false).
 enum class Video_Backend { headless, sdl };
 KAVO_PLATFORM_API bool set_video_backend(Video_Backend backend);
 KAVO_PLATFORM_API Video_Backend video_backend();

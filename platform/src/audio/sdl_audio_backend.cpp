@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "audio/audio_core.h"
+#include "core/sdl_subsystem.h"
 
 namespace kavo_platform::audio {
 
@@ -21,7 +22,7 @@ void SDLCALL pull(void*, Uint8* stream, int length)
 
 std::unique_ptr<Sdl_Audio_Backend> Sdl_Audio_Backend::create(bool report)
 {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    if (core::start_sdl_subsystem(SDL_INIT_AUDIO) != 0) {
         if (report)
             std::fprintf(stderr, "kavo_platform: SDL audio unavailable, using the pulled audio backend: %s\n",
                          SDL_GetError());

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/sdl_subsystem.h"
 #include "win32/window_manager.h"
 
 namespace kavo_platform::win32 {
@@ -82,13 +83,13 @@ void report_once(const char* what)
 
 }
 
-std::unique_ptr<Sdl_Backend> Sdl_Backend::create(Window_Manager& manager, bool need_display)
+std::unique_ptr<Sdl_Backend> Sdl_Backend::create(Window_Manager& manager)
 {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (core::start_sdl_subsystem(SDL_INIT_VIDEO) != 0) {
         report_once("SDL video unavailable, using the headless video backend");
         return nullptr;
     }
-    if (need_display && !std::getenv("SDL_VIDEODRIVER") && shows_nothing(SDL_GetCurrentVideoDriver())) {
+    if (!std::getenv("SDL_VIDEODRIVER") && shows_nothing(SDL_GetCurrentVideoDriver())) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_SetError("no display reachable");
         report_once("SDL video unavailable, using the headless video backend");
@@ -241,9 +242,15 @@ void Sdl_Backend::handle_window_event(const SDL_WindowEvent& event)
             manager_.system_move(hwnd, event.data1 - window->frame.left, event.data2 - window->frame.top);
         break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-        if (event.data1 != client.right - client.left || event.data2 != client.bottom - client.top)
+        if (event.data1 == client.right - client.left && event.data2 == client.bottom - client.top)
+            break;
+        // A window without a sizing border keeps its size, as on Windows, whoever resized it here (a
+        // tiling window manager, xdotool): stretched, its picture would no longer be where its input is.
+        if (window->sizable())
             manager_.system_resize(hwnd, event.data1 + window->frame.left + window->frame.right,
                                    event.data2 + window->frame.top + window->frame.bottom);
+        else
+            window_changed(*window);
         break;
     case SDL_WINDOWEVENT_MINIMIZED:
         manager_.minimize(hwnd);

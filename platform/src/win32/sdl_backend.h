@@ -14,13 +14,14 @@ namespace kavo_platform::win32 {
 
 class Window_Manager;
 
-// Mirrors every window in an SDL window of its client size (borderless for WS_POPUP), shows presented
-// frames in it, and turns SDL events into the messages Windows would deliver.
+// Mirrors every window in an SDL window of its client size (borderless for WS_POPUP; put back at that size
+// when resized from outside, unless it has a sizing border), shows presented frames in it, and turns SDL
+// events into the messages Windows would deliver.
 class Sdl_Backend : public Display_Backend {
 public:
-    // Null, after saying why once on stderr, when SDL video cannot start, or when need_display is set
-    // and SDL fell back on its own to a driver that shows nothing (offscreen, dummy).
-    static std::unique_ptr<Sdl_Backend> create(Window_Manager& manager, bool need_display);
+    // Null, after saying why once on stderr, when SDL video cannot start, or when SDL fell back on its
+    // own to a driver that shows nothing (offscreen, dummy): one named in SDL_VIDEODRIVER is kept.
+    static std::unique_ptr<Sdl_Backend> create(Window_Manager& manager);
     ~Sdl_Backend() override;
     Sdl_Backend(const Sdl_Backend&) = delete;
     Sdl_Backend& operator=(const Sdl_Backend&) = delete;

@@ -83,6 +83,8 @@ RECT Window::client_rect() const
     return client;
 }
 
+bool Window::sizable() const { return (style & WS_THICKFRAME_BIT) != 0; }
+
 HCURSOR arrow_cursor()
 {
     static const HCURSOR arrow = core::allocate<HCURSOR>();
@@ -129,28 +131,23 @@ test::Video_Backend Window_Manager::backend_kind()
     return backend_kind_;
 }
 
-Video_Request requested_video_backend()
+test::Video_Backend requested_video_backend()
 {
     if (const char* asked = core::environment_choice("KAVO_PLATFORM_VIDEO", {"headless", "sdl"}))
-        return {std::strcmp(asked, "sdl") == 0 ? test::Video_Backend::sdl : test::Video_Backend::headless, true};
+        return std::strcmp(asked, "sdl") == 0 ? test::Video_Backend::sdl : test::Video_Backend::headless;
     const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-    return {display ? test::Video_Backend::sdl : test::Video_Backend::headless, false};
+    return display ? test::Video_Backend::sdl : test::Video_Backend::headless;
 }
 
-void Window_Manager::choose_default_backend()
-{
-    const Video_Request request = requested_video_backend();
-    // SDL chosen only for the display must show something; asked for by name, it may run without one.
-    choose_backend(request.kind, !request.asked);
-}
+void Window_Manager::choose_default_backend() { choose_backend(requested_video_backend()); }
 
-bool Window_Manager::choose_backend(test::Video_Backend kind, bool need_display)
+bool Window_Manager::choose_backend(test::Video_Backend kind)
 {
     if (!windows_.empty())
         return false;
     backend_.reset();
     if (kind == test::Video_Backend::sdl) {
-        backend_ = Sdl_Backend::create(*this, need_display);
+        backend_ = Sdl_Backend::create(*this);
         if (backend_) {
             backend_kind_ = kind;
             return true;

@@ -48,6 +48,8 @@ struct Window {
     bool destroying = false;
 
     bool visible() const { return (style & WS_VISIBLE) != 0; }
+    // Has a sizing border (WS_THICKFRAME): the user may resize it.
+    bool sizable() const;
     // Client area in screen coordinates.
     RECT client_rect() const;
 };
@@ -107,8 +109,8 @@ public:
     int menu_loop_entries() const { return menu_loop_entries_; }
 
     Display_Backend& backend();
-    // Only while no window exists. need_display: refuse an SDL that would show nothing.
-    bool choose_backend(test::Video_Backend kind, bool need_display = false);
+    // Only while no window exists.
+    bool choose_backend(test::Video_Backend kind);
     test::Video_Backend backend_kind();
     Virtual_Desktop& desktop() { return desktop_; }
 
@@ -140,11 +142,7 @@ private:
 };
 
 // The backend KAVO_PLATFORM_VIDEO names, else SDL when $DISPLAY or $WAYLAND_DISPLAY is set, else headless.
-struct Video_Request {
-    test::Video_Backend kind;
-    bool asked;  // named by KAVO_PLATFORM_VIDEO
-};
-Video_Request requested_video_backend();
+test::Video_Backend requested_video_backend();
 
 // The one arrow cursor LoadCursorA(NULL, IDC_ARROW) hands out.
 HCURSOR arrow_cursor();
