@@ -299,12 +299,12 @@ TEST_F(Music_Test, DestroyingTheRootStopsEveryTrack)
     delete tune_left;
 }
 
-// Without an audio device the track plays into nothing on game time: played once it ends after its
+// Where no audio device opens the track plays into nothing on game time: played once it ends after its
 // length; looping, it plays on past it while a fade in raises it over game frames, and a fade out stops it.
 TEST_F(Music_Test, OnTheSilentFallbackATrackEndsAndFadesOnGameTime)
 {
     const uint32_t frame_ms = 16;
-    ASSERT_TRUE(pt::set_audio_backend(pt::Audio_Backend::silent));
+    use_the_fallback();
     tune_track()->play_music(0, false);
     pt::advance_ms(99);
     EXPECT_TRUE(tune_track()->is_playing());

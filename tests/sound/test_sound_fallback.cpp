@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -15,14 +16,14 @@ namespace {
 
 const int CHANNELS = 32;
 
-// A game on a machine without an audio device: the root's sounds play into nothing on the (manual)
+// A game on a machine where no audio device opens: the root's sounds play into nothing on the (manual)
 // clock. "Tone" lasts 100 ms.
 class Silent_Fallback : public kavo_test::Sound_Fixture {
 protected:
     void SetUp() override
     {
         Sound_Fixture::SetUp();
-        ASSERT_TRUE(pt::set_audio_backend(pt::Audio_Backend::silent));
+        use_the_fallback();
         add_tone();
         initialise_group();
         load_group();
@@ -39,11 +40,13 @@ protected:
 TEST_F(Silent_Fallback, EffectsFiredFasterThanTheyEndReuseTheChannelsThatEnded)
 {
     // One every 5 ms: 20 at a time, 200 in all.
+    int most = 0;
     for (int i = 0; i < 200; ++i) {
         ASSERT_EQ(fire(), "") << "effect " << i;
-        ASSERT_LE(pt::playing_voice_count(), 20) << "effect " << i;
+        most = std::max(most, pt::playing_voice_count());
         pt::advance_ms(5);
     }
+    EXPECT_EQ(most, 20);
     pt::advance_ms(100);
     EXPECT_EQ(pt::playing_voice_count(), 0);
 }
@@ -58,6 +61,5 @@ TEST_F(Silent_Fallback, AFullPoolRefusesTheNextEffectUntilOneEnds)
     EXPECT_EQ(fire(), "");
     EXPECT_EQ(pt::playing_voice_count(), 1);
 }
-
 
 }
