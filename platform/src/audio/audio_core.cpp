@@ -121,9 +121,10 @@ void ensure_backend()
 
 bool select_backend(test::Audio_Backend kind)
 {
-    std::string failure;
-    if (kind == test::Audio_Backend::sdl)
+    if (kind == test::Audio_Backend::sdl) {
+        std::string failure;
         return install_sdl(failure);
+    }
     if (kind == test::Audio_Backend::silent)
         install(std::make_unique<Silent_Backend>());
     else

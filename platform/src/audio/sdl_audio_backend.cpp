@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 
-
 #include "audio/audio_core.h"
 
 namespace kavo_platform::audio {
