@@ -193,8 +193,8 @@ class Audio_Mixer_Skip : public ::testing::TestWithParam<Skip_Case> {};
 TEST_P(Audio_Mixer_Skip, moves_a_voice_as_mixing_does)
 {
     const Skip_Case& c = GetParam();
-    const std::vector<uint8_t> bytes(size_t(c.frames) * c.channels * c.bits / 8, 0x40);
-    const std::shared_ptr<Sample_Data> data = data_of(bytes.data(), bytes.size(), c.rate, c.channels, c.bits);
+    const size_t size = size_t(c.frames) * c.channels * c.bits / 8;
+    const auto data = std::make_shared<Sample_Data>(c.rate, c.channels, c.bits, size);
     Mixer mixing;
     Mixer skipping;
     Playing mixed(data, c.looping);
