@@ -90,6 +90,7 @@ TEST_F(Silent_Audio, a_looping_buffer_goes_round_and_a_stopped_one_waits)
     test::advance_ms(250);
     EXPECT_EQ(status(looping), DSBSTATUS_PLAYING | DSBSTATUS_LOOPING);
     EXPECT_EQ(play_cursor(looping), 2205u * 2);
+    // Asked again at the same time, it has not moved.
     EXPECT_EQ(play_cursor(looping), 2205u * 2);
 
     ASSERT_EQ(looping->Stop(), DS_OK);
