@@ -24,11 +24,26 @@ double fade_step()
 
 Music* theme() { return Root::singleton()->music_manager()->get_music("Theme"); }
 
+// A channel of the pool for the effect, or null while all 32 still play (rapid fire): that effect is
+// skipped. Every other error goes on.
+Sound_Instance* free_channel(const std::string& name)
+{
+    try {
+        return Root::singleton()->sound_manager()->sound_instance(name);
+    } catch (const sound_error& e) {
+        if (std::string(e.what()) != "no free channel")
+            throw;
+        return nullptr;
+    }
+}
+
 }
 
 void play_effect(const std::string& name, float x)
 {
-    Sound_Instance* effect = Root::singleton()->sound_manager()->sound_instance(name);
+    Sound_Instance* effect = free_channel(name);
+    if (!effect)
+        return;
     effect->set_volume(EFFECT_VOLUME);
     effect->set_pan(int(PAN_RANGE * (2 * x / SCREEN_W - 1)));
     effect->play(false, true);

@@ -8,7 +8,7 @@
 
 namespace game {
 
-// x: the event's place across the screen, which pans the effect.
+// x: the event's place across the screen, which pans the effect. Skipped while every channel plays.
 void play_effect(const std::string& name, float x);
 void fade_music_in();
 void fade_music_out();

@@ -47,11 +47,14 @@ TEST_P(Audio_Backend_Choice, follows_the_environment_then_the_device)
 
 const Choice_Case CHOICE_CASES[] = {
     {"pulled", "pulled", "dummy", test::Audio_Backend::pulled, ""},
+    {"pulled_without_a_device", "pulled", "nosuchdriver", test::Audio_Backend::pulled, ""},
     {"sdl", "sdl", "dummy", test::Audio_Backend::sdl, ""},
-    {"sdl_without_a_device", "sdl", "nosuchdriver", test::Audio_Backend::pulled, "using the pulled audio backend"},
+    {"sdl_without_a_device", "sdl", "nosuchdriver", test::Audio_Backend::silent,
+     "kavo_platform: .*, using the silent audio backend"},
     {"unset_with_a_device", nullptr, "dummy", test::Audio_Backend::sdl, ""},
-    {"unset_without_a_device", nullptr, "nosuchdriver", test::Audio_Backend::pulled, ""},
-    {"unknown", "manual", "nosuchdriver", test::Audio_Backend::pulled,
+    {"unset_without_a_device", nullptr, "nosuchdriver", test::Audio_Backend::silent,
+     "kavo_platform: .*, using the silent audio backend"},
+    {"unknown", "manual", "nosuchdriver", test::Audio_Backend::silent,
      "KAVO_PLATFORM_AUDIO=\"manual\" is not one of pulled, sdl; using the default"},
 };
 
@@ -66,14 +69,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, Audio_Backend_Choice, ::testing::ValuesIn(CHOICE
 }
 
 // Where nothing can play, the default choice does not let SDL probe its drivers, whose ALSA one prints
-// a screen of "cannot find card" lines before it fails.
-TEST(Audio_Backend_Default, is_silent_where_nothing_can_play)
+// a screen of "cannot find card" lines before it fails: the one line on stderr is the fallback's.
+TEST(Audio_Backend_Default, reports_only_the_fallback_where_nothing_can_play)
 {
     if (audio::output_present())
         GTEST_SKIP() << "this machine has an audio output";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(choose_unasked_and_exit(), ::testing::ExitedWithCode(static_cast<int>(test::Audio_Backend::pulled)),
-                ::testing::IsEmpty());
+    EXPECT_EXIT(choose_unasked_and_exit(), ::testing::ExitedWithCode(static_cast<int>(test::Audio_Backend::silent)),
+                ::testing::StrEq("kavo_platform: no audio device or sound server found, using the silent audio "
+                                 "backend\n"));
 }
 
 namespace fs = std::filesystem;

@@ -176,5 +176,75 @@ TEST(Audio_Mixer, paused_and_stopped_voices_hold_their_position)
     EXPECT_EQ(voice.voice.frame(), 10u);
 }
 
+struct Skip_Case {
+    const char* name;
+    uint32_t rate;
+    uint16_t channels;
+    uint16_t bits;
+    uint32_t frames;    // of the data
+    bool looping;
+    uint64_t position;  // 32.32, where the voice starts
+    uint32_t moved;     // output frames mixed or skipped
+};
+
+// Skipping moves a voice exactly as mixing the same frames does: position, end and wrap.
+class Audio_Mixer_Skip : public ::testing::TestWithParam<Skip_Case> {};
+
+TEST_P(Audio_Mixer_Skip, moves_a_voice_as_mixing_does)
+{
+    const Skip_Case& c = GetParam();
+    const size_t size = size_t(c.frames) * c.channels * c.bits / 8;
+    const auto data = std::make_shared<Sample_Data>(c.rate, c.channels, c.bits, size);
+    Mixer mixing;
+    Mixer skipping;
+    Playing mixed(data, c.looping);
+    Playing skipped(data, c.looping);
+    mixed.voice.position = skipped.voice.position = c.position;
+    mixing.add(&mixed.voice);
+    skipping.add(&skipped.voice);
+    mix(mixing, c.moved);
+    skipping.skip(c.moved);
+    EXPECT_EQ(skipped.voice.playing, mixed.voice.playing);
+    EXPECT_EQ(skipped.voice.position, mixed.voice.position);
+}
+
+constexpr uint64_t HALF = FRACTION_ONE / 2;
+
+const Skip_Case SKIP_CASES[] = {
+    {"once_short_of_the_end", 44100, 1, 16, 1000, false, 0, 999},
+    {"once_to_the_end", 44100, 1, 16, 1000, false, 0, 1000},
+    {"once_past_the_end", 44100, 2, 16, 1000, false, 0, 5000},
+    {"once_from_the_end", 44100, 1, 16, 1000, false, uint64_t(1000) << 32, 1},
+    {"once_48000_to_its_last_frame", 48000, 1, 8, 1000, false, 0, 918},
+    {"once_48000_past_its_end", 48000, 1, 8, 1000, false, 0, 919},
+    {"once_200000_from_half_a_frame", 200000, 2, 8, 1000, false, HALF, 220},
+    {"once_100_for_long", 100, 1, 16, 10, false, 0, 4409},
+    {"looping_many_turns", 44100, 1, 16, 100, true, 0, 12345},
+    {"looping_22050_from_half_a_frame", 22050, 2, 16, 300, true, HALF + (uint64_t(7) << 32), 9999},
+    {"looping_48000_many_turns", 48000, 1, 16, 333, true, 0, 100000},
+    {"looping_one_frame_at_200000", 200000, 1, 16, 1, true, 0, 777},
+    {"looping_from_the_end", 44100, 1, 16, 100, true, uint64_t(100) << 32, 50},
+    {"empty_data", 44100, 1, 16, 0, false, 0, 1},
+    {"nothing_moved", 44100, 1, 16, 100, false, HALF, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Audio_Mixer_Skip, ::testing::ValuesIn(SKIP_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Audio_Mixer, skip_leaves_paused_and_stopped_voices)
+{
+    Mixer mixer;
+    Playing paused(data_of(Samples(100, 7), OUTPUT_RATE, 1));
+    Playing stopped(data_of(Samples(100, 7), OUTPUT_RATE, 1));
+    paused.voice.paused = true;
+    stopped.voice.playing = false;
+    mixer.add(&paused.voice);
+    mixer.add(&stopped.voice);
+    mixer.skip(50);
+    EXPECT_EQ(paused.voice.frame(), 0u);
+    EXPECT_TRUE(paused.voice.playing);
+    EXPECT_EQ(stopped.voice.frame(), 0u);
+}
+
 }
 }

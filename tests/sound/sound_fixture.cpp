@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 #include <kavo/kavodsoundmanager.h>
 #include <kavo/kavofmodmusicmanager.h>
@@ -21,6 +22,19 @@ void Sound_Fixture::SetUp()
 {
     Root_Fixture::SetUp();
     ASSERT_TRUE(kavo_platform::test::set_audio_backend(kavo_platform::test::Audio_Backend::pulled));
+}
+
+void Sound_Fixture::use_the_fallback()
+{
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = driver ? driver : "";
+    setenv("SDL_AUDIODRIVER", "nosuchdriver", 1);
+    EXPECT_FALSE(kavo_platform::test::set_audio_backend(kavo_platform::test::Audio_Backend::sdl));
+    if (driver)
+        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
+    EXPECT_EQ(kavo_platform::test::audio_backend(), kavo_platform::test::Audio_Backend::silent);
 }
 
 // Groups are destroyed first: the managers unload their resources when they go but delete none.

@@ -29,6 +29,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // Selects the backend a game gets where no audio device opens; the clock moves its sounds.
+    static void use_the_fallback();
+
     kavo::DSound_Manager* sounds() const;
     kavo::Fmod_Music_Manager* music() const;
 

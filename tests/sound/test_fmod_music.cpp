@@ -299,6 +299,38 @@ TEST_F(Music_Test, DestroyingTheRootStopsEveryTrack)
     delete tune_left;
 }
 
+// Where no audio device opens the track plays into nothing on game time: played once it ends after its
+// length; looping, it plays on past it while a fade in raises it over game frames, and a fade out stops it.
+TEST_F(Music_Test, OnTheSilentFallbackATrackEndsAndFadesOnGameTime)
+{
+    const uint32_t frame_ms = 16;
+    use_the_fallback();
+    tune_track()->play_music(0, false);
+    pt::advance_ms(99);
+    EXPECT_TRUE(tune_track()->is_playing());
+    pt::advance_ms(1);
+    EXPECT_FALSE(tune_track()->is_playing());
+
+    tune_track()->set_volume(0);
+    tune_track()->fade_in(0, 0.1, true);
+    int volume = 0;
+    for (int frame = 1; frame <= 11; ++frame) {
+        pt::advance_ms(frame_ms);
+        music()->update();
+        EXPECT_TRUE(tune_track()->is_playing()) << frame;
+        EXPECT_GT(device_volume(), volume) << frame;
+        volume = device_volume();
+    }
+    EXPECT_EQ(volume, 255);
+    tune_track()->fade_out(true, 0.5);
+    for (int frame = 1; frame <= 3; ++frame) {
+        EXPECT_TRUE(tune_track()->is_playing()) << frame;
+        pt::advance_ms(frame_ms);
+        music()->update();
+    }
+    EXPECT_FALSE(tune_track()->is_playing());
+}
+
 // Module numbers come from one counter of the process that every "Music" element read moves on.
 class Music_Modules : public kavo_test::Sound_Fixture {
 protected:

@@ -14,9 +14,11 @@
 namespace kavo_platform::test {
 
 // Output backend. Chosen at the first audio use from KAVO_PLATFORM_AUDIO=pulled|sdl, else sdl when an
-// SDL audio device opens, else pulled. On pulled nothing moves until audio_render is called.
-// set_audio_backend(sdl) returns false (and leaves pulled) when no device opens.
-enum class Audio_Backend { pulled, sdl };
+// SDL audio device opens, else silent. On pulled nothing moves until audio_render is called. On silent
+// the mix plays into nothing in real time on the platform's clock (the manual clock when it is on): every
+// audio call first moves the voices by the time since the previous one. set_audio_backend(sdl) returns
+// false (and leaves silent) when no device opens.
+enum class Audio_Backend { pulled, sdl, silent };
 KAVO_PLATFORM_API bool set_audio_backend(Audio_Backend backend);
 KAVO_PLATFORM_API Audio_Backend audio_backend();
 
@@ -25,9 +27,9 @@ constexpr uint32_t AUDIO_RATE = 44100;
 constexpr uint32_t AUDIO_CHANNELS = 2;
 
 // Mixes the next `frames` frames and returns them interleaved (left, right) at 44,100 Hz, advancing
-// every voice. Pulled backend only; empty on sdl.
+// every voice. Pulled backend only; empty on the others.
 KAVO_PLATFORM_API std::vector<int16_t> audio_render(uint32_t frames);
-// The same into 2 * frames values at out, allocating nothing; false (out untouched) on sdl.
+// The same into 2 * frames values at out, allocating nothing; false (out untouched) on the others.
 KAVO_PLATFORM_API bool audio_render_to(int16_t* out, uint32_t frames);
 // Writes interleaved 16-bit stereo at 44,100 Hz as a PCM WAV file.
 KAVO_PLATFORM_API bool write_wav(const std::string& path, const std::vector<int16_t>& stereo);

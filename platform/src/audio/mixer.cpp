@@ -128,6 +128,33 @@ void mix_voice(Voice& voice, float* out, uint32_t count)
     }
 }
 
+// Pieces of at most 2^28 frames: with a step below 2^35 (MAX_RATE), a piece moves a voice by less than 2^63.
+constexpr uint64_t SKIP_PIECE = uint64_t(1) << 28;
+
+// Every output frame moves a voice by its step, as in mix_voice; a non-looping voice stops on reaching
+// its end, a looping one wraps.
+void skip_voice(Voice& voice, uint64_t frames)
+{
+    const uint64_t end = uint64_t(voice.data->frames()) << 32;
+    while (frames > 0) {
+        const uint64_t piece = std::min(frames, SKIP_PIECE);
+        frames -= piece;
+        const uint64_t move = piece * voice.step;
+        if (voice.position < end && move < end - voice.position) {
+            voice.position += move;
+            continue;
+        }
+        if (!voice.looping || end == 0) {
+            voice.finish();
+            return;
+        }
+        // (position + move) % end, without overflowing.
+        const uint64_t at = voice.position % end;
+        const uint64_t ahead = move % end;
+        voice.position = at >= end - ahead ? at - (end - ahead) : at + ahead;
+    }
+}
+
 using Kernel = void (*)(Voice&, float*, uint32_t);
 
 Kernel kernel_for(const Sample_Data& data)
@@ -188,6 +215,15 @@ void Mixer::mix(int16_t* out, uint32_t frames)
         out += 2 * n;
         frames -= n;
     }
+}
+
+void Mixer::skip(uint64_t frames)
+{
+    if (frames == 0)
+        return;
+    for (Voice* voice : voices_)
+        if (voice->playing && !voice->paused && voice->data)
+            skip_voice(*voice, frames);
 }
 
 }

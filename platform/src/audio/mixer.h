@@ -26,6 +26,9 @@ public:
     // Writes 2 * frames interleaved samples and advances the voices; a non-looping voice that reaches its
     // end stops (rewound) and a looping one wraps.
     void mix(int16_t* out, uint32_t frames);
+    // Advances the voices as mix(frames) would, without mixing: the same positions, ends and wraps, in time
+    // that does not grow with `frames`.
+    void skip(uint64_t frames);
 
     static constexpr uint32_t CHUNK_FRAMES = 256;
 

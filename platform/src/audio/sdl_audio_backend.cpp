@@ -2,8 +2,6 @@
 
 #include <SDL.h>
 
-#include <cstdio>
-
 #include "audio/audio_core.h"
 #include "core/sdl_subsystem.h"
 
@@ -20,12 +18,10 @@ void SDLCALL pull(void*, Uint8* stream, int length)
 
 }
 
-std::unique_ptr<Sdl_Audio_Backend> Sdl_Audio_Backend::create(bool report)
+std::unique_ptr<Sdl_Audio_Backend> Sdl_Audio_Backend::create(std::string& failure)
 {
     if (core::start_sdl_subsystem(SDL_INIT_AUDIO) != 0) {
-        if (report)
-            std::fprintf(stderr, "kavo_platform: SDL audio unavailable, using the pulled audio backend: %s\n",
-                         SDL_GetError());
+        failure = std::string("SDL audio unavailable (") + SDL_GetError() + ")";
         return nullptr;
     }
     SDL_AudioSpec wanted{};
@@ -38,9 +34,7 @@ std::unique_ptr<Sdl_Audio_Backend> Sdl_Audio_Backend::create(bool report)
     // No allowed changes: SDL converts to whatever the device wants.
     const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (device == 0) {
-        if (report)
-            std::fprintf(stderr, "kavo_platform: no audio device opens, using the pulled audio backend: %s\n",
-                         SDL_GetError());
+        failure = std::string("no audio device opens (") + SDL_GetError() + ")";
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }

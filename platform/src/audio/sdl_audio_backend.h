@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "audio/output_backend.h"
 
@@ -12,8 +13,8 @@ namespace kavo_platform::audio {
 // destroy it without holding the core's lock: closing the device waits for the callback, which takes it.
 class Sdl_Audio_Backend final : public Output_Backend {
 public:
-    // Null (with the reason on stderr when `report`) when no device opens.
-    static std::unique_ptr<Sdl_Audio_Backend> create(bool report);
+    // Null, with the reason in `failure`, when no device opens.
+    static std::unique_ptr<Sdl_Audio_Backend> create(std::string& failure);
     ~Sdl_Audio_Backend() override;
 
     test::Audio_Backend kind() const override { return test::Audio_Backend::sdl; }
