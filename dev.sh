@@ -6,7 +6,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
 
 packages=(build-essential cmake pkg-config libtinyxml-dev libvorbisidec-dev libogg-dev libsdl2-dev libpng-dev
-          libjpeg62-turbo-dev libgtest-dev libgmock-dev libbenchmark-dev clang xvfb xauth vorbis-tools)
+          libjpeg62-turbo-dev libgtest-dev libgmock-dev libbenchmark-dev clang xvfb xauth vorbis-tools
+          libx11-dev libxtst-dev)
 
 setup() {
     local missing=()

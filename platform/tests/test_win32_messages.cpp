@@ -252,7 +252,8 @@ struct Async_Source {
 void PrintTo(const Async_Source& source, std::ostream* out) { *out << source.name; }
 void PrintTo(const Async_Case& c, std::ostream* out) { *out << c.name; }
 
-class Win32_Async_Keys : public Win32_Test, public ::testing::WithParamInterface<std::tuple<Async_Source, Async_Case>> {};
+class Win32_Async_Keys : public Win32_Test,
+                         public ::testing::WithParamInterface<std::tuple<Async_Source, Async_Case>> {};
 
 TEST_P(Win32_Async_Keys, ReadsDownNowAndPressedSinceTheLastRead)
 {
@@ -285,7 +286,8 @@ const Async_Case ASYNC_CASES[] = {
     {"held", {{Stroke::down}, {Stroke::read, 0x8001}, {Stroke::read, 0x8000}, {Stroke::up}, {Stroke::read, 0}}},
     {"released_and_pressed_again",
      {{Stroke::down}, {Stroke::read, 0x8001}, {Stroke::up}, {Stroke::down}, {Stroke::read, 0x8001}}},
-    {"two_taps_one_bit", {{Stroke::down}, {Stroke::up}, {Stroke::down}, {Stroke::up}, {Stroke::read, 1}, {Stroke::read, 0}}},
+    {"two_taps_one_bit",
+     {{Stroke::down}, {Stroke::up}, {Stroke::down}, {Stroke::up}, {Stroke::read, 1}, {Stroke::read, 0}}},
     {"a_second_down_is_no_press", {{Stroke::down}, {Stroke::read, 0x8001}, {Stroke::down}, {Stroke::read, 0x8000}}},
     {"another_read_leaves_the_bit", {{Stroke::down}, {Stroke::up}, {Stroke::read_other, 0}, {Stroke::read, 1}}},
     {"the_message_pump_leaves_the_bit", {{Stroke::down}, {Stroke::up}, {Stroke::pump}, {Stroke::read, 1}}},

@@ -1,6 +1,9 @@
 #include "win32_fixture.h"
 
 #include <SDL.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -133,6 +136,103 @@ TEST_F(Win32_Sdl, MirrorsTheWindowPresentsFramesAndTurnsEventsIntoMessages)
     EXPECT_EQ(ids(), (std::vector<UINT>{WM_ACTIVATE, WM_CLOSE, WM_DESTROY, WM_NCDESTROY}));
     EXPECT_EQ(test::window_count(), 0);
     EXPECT_EQ(sdl_window_titled("kavo test"), nullptr);
+}
+
+// Real input through the X server, as a player's devices or xdotool give it: XTest presses buttons and
+// keys and moves the pointer as a device does; XWarpPointer puts the pointer at a point.
+class X_Input {
+public:
+    X_Input() : display_(XOpenDisplay(nullptr)) {}
+    ~X_Input()
+    {
+        if (display_)
+            XCloseDisplay(display_);
+    }
+    X_Input(const X_Input&) = delete;
+    X_Input& operator=(const X_Input&) = delete;
+
+    bool open() const { return display_ != nullptr; }
+    void click()
+    {
+        XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+        XSync(display_, False);
+    }
+    void tap(KeySym key)
+    {
+        const KeyCode code = XKeysymToKeycode(display_, key);
+        XTestFakeKeyEvent(display_, code, True, CurrentTime);
+        XTestFakeKeyEvent(display_, code, False, CurrentTime);
+        XSync(display_, False);
+    }
+    void device_move_to(int x, int y)
+    {
+        XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+        XSync(display_, False);
+    }
+    void device_move_by(int dx, int dy)
+    {
+        XTestFakeRelativeMotionEvent(display_, dx, dy, CurrentTime);
+        XSync(display_, False);
+    }
+    void warp_to(int x, int y)
+    {
+        XWarpPointer(display_, None, DefaultRootWindow(display_), 0, 0, 0, 0, x, y);
+        XSync(display_, False);
+    }
+
+private:
+    Display* display_;
+};
+
+TEST_F(Win32_Sdl, AClickOrAKeyTapBetweenTwoReadsLeavesThePressedBit)
+{
+    const HWND hwnd = create(POPUP_STYLE, 100, 80, 200, 150);
+    ASSERT_NE(hwnd, nullptr);
+    X_Input input;
+    ASSERT_TRUE(input.open());
+    // Keys go where the pointer is while no window manager hands out the focus.
+    input.device_move_to(200, 150);
+    settle();
+    for (const int vk : {VK_LBUTTON, VK_RETURN})
+        GetAsyncKeyState(vk);
+
+    input.click();
+    input.tap(XK_Return);
+    settle();
+    EXPECT_EQ(GetAsyncKeyState(VK_LBUTTON) & 0xFFFF, 0x0001);
+    EXPECT_EQ(GetAsyncKeyState(VK_LBUTTON) & 0xFFFF, 0);
+    EXPECT_EQ(GetAsyncKeyState(VK_RETURN) & 0xFFFF, 0x0001);
+    EXPECT_EQ(GetAsyncKeyState(VK_RETURN) & 0xFFFF, 0);
+}
+
+TEST_F(Win32_Sdl, GetCursorPosFollowsThePointerMovedEitherWay)
+{
+    const HWND hwnd = create(POPUP_STYLE, 100, 80, 200, 150);
+    ASSERT_NE(hwnd, nullptr);
+    X_Input input;
+    ASSERT_TRUE(input.open());
+    struct Move {
+        const char* name;
+        void (X_Input::*move)(int, int);
+        int x, y;  // the argument
+        POINT at;  // where the pointer is then
+    };
+    const Move moves[] = {
+        {"device to a point in the window", &X_Input::device_move_to, 150, 120, {150, 120}},
+        {"warp in the window", &X_Input::warp_to, 260, 200, {260, 200}},
+        {"device by a step", &X_Input::device_move_by, 7, 5, {267, 205}},
+        {"warp out of the window", &X_Input::warp_to, 1500, 900, {1500, 900}},
+        {"warp back into the window", &X_Input::warp_to, 120, 100, {120, 100}},
+    };
+    for (const Move& move : moves) {
+        (input.*move.move)(move.x, move.y);
+        settle();
+        POINT cursor{};
+        EXPECT_TRUE(GetCursorPos(&cursor));
+        EXPECT_EQ(cursor.x, move.at.x) << move.name;
+        EXPECT_EQ(cursor.y, move.at.y) << move.name;
+    }
 }
 
 }
