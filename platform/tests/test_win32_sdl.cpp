@@ -1,14 +1,12 @@
 #include "win32_fixture.h"
 
 #include <SDL.h>
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
 
 #include <cstdlib>
 #include <cstring>
 
 #include "core/video_bridge.h"
+#include "x_input.h"
 
 namespace kavo_platform::tests {
 
@@ -137,53 +135,6 @@ TEST_F(Win32_Sdl, MirrorsTheWindowPresentsFramesAndTurnsEventsIntoMessages)
     EXPECT_EQ(test::window_count(), 0);
     EXPECT_EQ(sdl_window_titled("kavo test"), nullptr);
 }
-
-// Real input through the X server, as a player's devices or xdotool give it: XTest presses buttons and
-// keys and moves the pointer as a device does; XWarpPointer puts the pointer at a point.
-class X_Input {
-public:
-    X_Input() : display_(XOpenDisplay(nullptr)) {}
-    ~X_Input()
-    {
-        if (display_)
-            XCloseDisplay(display_);
-    }
-    X_Input(const X_Input&) = delete;
-    X_Input& operator=(const X_Input&) = delete;
-
-    bool open() const { return display_ != nullptr; }
-    void click()
-    {
-        XTestFakeButtonEvent(display_, 1, True, CurrentTime);
-        XTestFakeButtonEvent(display_, 1, False, CurrentTime);
-        XSync(display_, False);
-    }
-    void tap(KeySym key)
-    {
-        const KeyCode code = XKeysymToKeycode(display_, key);
-        XTestFakeKeyEvent(display_, code, True, CurrentTime);
-        XTestFakeKeyEvent(display_, code, False, CurrentTime);
-        XSync(display_, False);
-    }
-    void device_move_to(int x, int y)
-    {
-        XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
-        XSync(display_, False);
-    }
-    void device_move_by(int dx, int dy)
-    {
-        XTestFakeRelativeMotionEvent(display_, dx, dy, CurrentTime);
-        XSync(display_, False);
-    }
-    void warp_to(int x, int y)
-    {
-        XWarpPointer(display_, None, DefaultRootWindow(display_), 0, 0, 0, 0, x, y);
-        XSync(display_, False);
-    }
-
-private:
-    Display* display_;
-};
 
 TEST_F(Win32_Sdl, AClickOrAKeyTapBetweenTwoReadsLeavesThePressedBit)
 {

@@ -1,13 +1,18 @@
+#include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include <kavo/kavoscene.h>
+#include <kavo/kavowindoweventutilities.h>
 
 #include "player_input.h"
 #include "support/root_fixture.h"
+#include "x_input.h"
 
 namespace pt = kavo_platform::test;
 
@@ -101,5 +106,42 @@ const Input_Case INPUT_CASES[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Player_Input_Feed, ::testing::ValuesIn(INPUT_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
+
+using Sdl_Host = kavo_test::Root_Fixture;
+
+// Lets the X server's events arrive, pumping the window's messages as the frame loop does.
+void settle()
+{
+    for (int round = 0; round < 10; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        kavo::Window_Event_Utilities::message_pump();
+    }
+}
+
+// Runs where a display is available (dev.sh starts one under Xvfb and sets KAVO_PLATFORM_TEST_SDL).
+TEST_F(Sdl_Host, AClickAndAKeyTapFromTheXServerBetweenTwoFramesAreFedAsDownAndUp)
+{
+    if (!std::getenv("KAVO_PLATFORM_TEST_SDL"))
+        GTEST_SKIP() << "set KAVO_PLATFORM_TEST_SDL=1 with a display to run the SDL backend";
+    ASSERT_TRUE(pt::set_video_backend(pt::Video_Backend::sdl));
+    open_window();
+    RECT rect{};
+    ASSERT_TRUE(GetWindowRect(hwnd(), &rect));
+    kavo_platform::tests::X_Input x;
+    ASSERT_TRUE(x.open());
+    Player_Input input(*window);
+    Listening_Scene scene;
+
+    // Keys go where the pointer is while no window manager hands out the focus.
+    x.device_move_to(rect.left + 30, rect.top + 40);
+    settle();
+    input.poll(&scene);
+    x.click();
+    x.tap(XK_Return);
+    settle();
+    input.poll(&scene);
+    EXPECT_EQ(scene.heard, (std::vector<std::string>{"move 30,40", "move 30,40", "down 30,40", "up 30,40",
+                                                     "key down 13", "key up 13"}));
+}
 
 }
