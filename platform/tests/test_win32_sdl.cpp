@@ -35,6 +35,21 @@ protected:
         return posted;
     }
 
+    // Moves the pointer into the window as a device does, and waits (a second at most) until the window
+    // hears it: a new window is mapped on the display a little after it is created.
+    static bool point_into(X_Input& input, int x, int y)
+    {
+        input.device_move_to(x, y);
+        for (int round = 0; round < 50; ++round) {
+            SDL_Delay(20);
+            pump();
+            for (const Received& message : received())
+                if (message.message == WM_MOUSEMOVE)
+                    return true;
+        }
+        return false;
+    }
+
     static SDL_Window* sdl_window_titled(const char* title)
     {
         for (Uint32 id = 1; id < 256; ++id) {
@@ -143,8 +158,7 @@ TEST_F(Win32_Sdl, AClickOrAKeyTapBetweenTwoReadsLeavesThePressedBit)
     X_Input input;
     ASSERT_TRUE(input.open());
     // Keys go where the pointer is while no window manager hands out the focus.
-    input.device_move_to(200, 150);
-    settle();
+    ASSERT_TRUE(point_into(input, 200, 150));
     for (const int vk : {VK_LBUTTON, VK_RETURN})
         GetAsyncKeyState(vk);
 
@@ -169,6 +183,7 @@ TEST_F(Win32_Sdl, GetCursorPosFollowsThePointerMovedEitherWay)
         int x, y;  // the argument
         POINT at;  // where the pointer is then
     };
+    ASSERT_TRUE(point_into(input, 110, 90));
     const Move moves[] = {
         {"device to a point in the window", &X_Input::device_move_to, 150, 120, {150, 120}},
         {"warp in the window", &X_Input::warp_to, 260, 200, {260, 200}},

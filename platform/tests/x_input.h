@@ -8,14 +8,27 @@
 namespace kavo_platform::tests {
 
 // Real input through the X server, as a player's devices or xdotool give it: XTest presses buttons and
-// keys and moves the pointer as a device does; XWarpPointer puts the pointer at a point.
+// keys and moves the pointer as a device does; XWarpPointer puts the pointer at a point. The pointer
+// goes back where it was, so that it lies over no later test's window.
 class X_Input {
 public:
-    X_Input() : display_(XOpenDisplay(nullptr)) {}
+    X_Input() : display_(XOpenDisplay(nullptr))
+    {
+        Window root = 0;
+        Window child = 0;
+        int window_x = 0;
+        int window_y = 0;
+        unsigned int buttons = 0;
+        if (display_)
+            XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &start_x_, &start_y_, &window_x,
+                          &window_y, &buttons);
+    }
     ~X_Input()
     {
-        if (display_)
-            XCloseDisplay(display_);
+        if (!display_)
+            return;
+        warp_to(start_x_, start_y_);
+        XCloseDisplay(display_);
     }
     X_Input(const X_Input&) = delete;
     X_Input& operator=(const X_Input&) = delete;
@@ -52,6 +65,8 @@ public:
 
 private:
     Display* display_;
+    int start_x_ = 0;
+    int start_y_ = 0;
 };
 
 }
