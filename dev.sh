@@ -6,7 +6,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
 
 packages=(build-essential cmake pkg-config libtinyxml-dev libvorbisidec-dev libogg-dev libsdl2-dev libpng-dev
-          libjpeg62-turbo-dev libgtest-dev libgmock-dev libbenchmark-dev clang xvfb xauth vorbis-tools libxtst-dev)
+          libjpeg62-turbo-dev libgtest-dev libgmock-dev libbenchmark-dev clang xvfb xauth vorbis-tools
+          libx11-dev libxtst-dev)
 
 setup() {
     local missing=()
@@ -101,7 +102,7 @@ run_tests_with_sdl() {
     run_tests "$1" -j "$jobs" -LE sdl
     local display=()
     if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-        display=(xvfb-run -a -s "-screen 0 1920x1080x24")
+        display=(xvfb-run -a -s "-screen 0 1920x1080x24 -noreset")
     fi
     KAVO_PLATFORM_TEST_SDL=1 "${display[@]}" ctest --test-dir "$1" --output-on-failure --no-tests=error -L sdl \
         --timeout 300

@@ -1,10 +1,9 @@
 #ifndef KAVO_HOST_H
 #define KAVO_HOST_H
 
-// The host side of the game, once a frame: reads the mouse and the keys through the platform and
-// feeds them to the running scene's input entry points, moves the cursor, steps the music's fades,
-// and ends the run on closing the window or after its seconds. A headless run is played by the
-// autopilot, keeps chosen frames as PNG files and records its audio.
+// The host side of the game, once a frame: feeds the player's input to the running scene, moves the
+// cursor, steps the music's fades, and ends the run on closing the window or after its seconds. A
+// headless run is played by the autopilot, keeps chosen frames as PNG files and records its audio.
 
 #include <memory>
 #include <string>
@@ -15,6 +14,7 @@
 
 #include "autopilot.h"
 #include "game.h"
+#include "player_input.h"
 #include "recorder.h"
 
 struct Options {
@@ -36,18 +36,13 @@ public:
     void on_window_closed(kavo::Render_Window*) override;
 
 private:
-    void feed_mouse(kavo::Scene* scene);
-    void feed_keys(kavo::Scene* scene);
     void capture();
 
     game::Game& game_;
     Options options_;
-    HWND window_;
+    Player_Input input_;
     std::unique_ptr<Autopilot> autopilot_;
     std::unique_ptr<Recorder> recorder_;
-    bool button_down_ = false;
-    static constexpr int KEYS[] = {VK_ESCAPE, VK_RETURN, VK_SPACE};
-    bool keys_down_[sizeof KEYS / sizeof KEYS[0]] = {};
     double time_ = 0;
     size_t next_shot_ = 0;
 };

@@ -261,6 +261,8 @@ KAVO_PLATFORM_API BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, 
 KAVO_PLATFORM_API LONG SetWindowLongA(HWND hwnd, int index, LONG value);
 KAVO_PLATFORM_API LONG GetWindowLongA(HWND hwnd, int index);
 KAVO_PLATFORM_API BOOL ScreenToClient(HWND hwnd, LPPOINT point);
+// 0x8000 while the key or mouse button is down, and bit 0 when it went down since the previous call
+// for that key (cleared by this call): a host polling once a frame still sees a tap shorter than a frame.
 KAVO_PLATFORM_API SHORT GetAsyncKeyState(int vkey);
 
 // gdi32

@@ -1,5 +1,9 @@
 #include "win32_fixture.h"
 
+#include <string>
+#include <tuple>
+#include <vector>
+
 namespace kavo_platform::tests {
 
 namespace {
@@ -228,6 +232,72 @@ TEST_F(Win32_Messages, MouseInputSendsSetCursorThenPostsClientCoordinates)
     EXPECT_EQ(GetAsyncKeyState(VK_LBUTTON), 0);
     EXPECT_EQ(pump(), 1);
 }
+
+// A key or the left button pressed, released and read through GetAsyncKeyState, in turn; read_other
+// reads another key, pump runs the engine's message pump.
+enum class Stroke { down, up, read, read_other, pump };
+struct Async_Step {
+    Stroke stroke;
+    int answer = 0;  // what a read gives, as 16 bits
+};
+struct Async_Case {
+    const char* name;
+    std::vector<Async_Step> steps;
+};
+struct Async_Source {
+    const char* name;
+    int vk;
+};
+
+void PrintTo(const Async_Source& source, std::ostream* out) { *out << source.name; }
+void PrintTo(const Async_Case& c, std::ostream* out) { *out << c.name; }
+
+class Win32_Async_Keys : public Win32_Test,
+                         public ::testing::WithParamInterface<std::tuple<Async_Source, Async_Case>> {};
+
+TEST_P(Win32_Async_Keys, ReadsDownNowAndPressedSinceTheLastRead)
+{
+    const auto& [source, c] = GetParam();
+    const HWND hwnd = create();
+    const auto press = [&](bool down) {
+        if (source.vk == VK_LBUTTON)
+            test::simulate_mouse_button(hwnd, 10, 10, down);
+        else
+            test::simulate_key(source.vk, down, false);
+    };
+    const int other = source.vk == VK_LBUTTON ? VK_RBUTTON : 'B';
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+        const Async_Step& step = c.steps[i];
+        if (step.stroke == Stroke::down || step.stroke == Stroke::up)
+            press(step.stroke == Stroke::down);
+        else if (step.stroke == Stroke::pump)
+            pump();
+        else
+            EXPECT_EQ(GetAsyncKeyState(step.stroke == Stroke::read ? source.vk : other) & 0xFFFF, step.answer)
+                << "step " << i;
+    }
+}
+
+const Async_Source ASYNC_SOURCES[] = {{"key", 'A'}, {"shift", VK_SHIFT}, {"left_button", VK_LBUTTON}};
+
+const Async_Case ASYNC_CASES[] = {
+    {"untouched", {{Stroke::read, 0}}},
+    {"tap_between_reads", {{Stroke::down}, {Stroke::up}, {Stroke::read, 0x0001}, {Stroke::read, 0}}},
+    {"held", {{Stroke::down}, {Stroke::read, 0x8001}, {Stroke::read, 0x8000}, {Stroke::up}, {Stroke::read, 0}}},
+    {"released_and_pressed_again",
+     {{Stroke::down}, {Stroke::read, 0x8001}, {Stroke::up}, {Stroke::down}, {Stroke::read, 0x8001}}},
+    {"two_taps_one_bit",
+     {{Stroke::down}, {Stroke::up}, {Stroke::down}, {Stroke::up}, {Stroke::read, 1}, {Stroke::read, 0}}},
+    {"a_second_down_is_no_press", {{Stroke::down}, {Stroke::read, 0x8001}, {Stroke::down}, {Stroke::read, 0x8000}}},
+    {"another_read_leaves_the_bit", {{Stroke::down}, {Stroke::up}, {Stroke::read_other, 0}, {Stroke::read, 1}}},
+    {"the_message_pump_leaves_the_bit", {{Stroke::down}, {Stroke::up}, {Stroke::pump}, {Stroke::read, 1}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Win32_Async_Keys,
+                         ::testing::Combine(::testing::ValuesIn(ASYNC_SOURCES), ::testing::ValuesIn(ASYNC_CASES)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
 
 TEST_F(Win32_Messages, DefaultSetCursorShowsTheClassCursorOverTheClient)
 {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/video_bridge.h"
+#include "x_input.h"
 
 namespace kavo_platform::tests {
 
@@ -32,6 +33,21 @@ protected:
             posted += pump();
         }
         return posted;
+    }
+
+    // Moves the pointer into the window as a device does, and waits (a second at most) until the window
+    // hears it: a new window is mapped on the display a little after it is created.
+    static bool point_into(X_Input& input, int x, int y)
+    {
+        input.device_move_to(x, y);
+        for (int round = 0; round < 50; ++round) {
+            SDL_Delay(20);
+            pump();
+            for (const Received& message : received())
+                if (message.message == WM_MOUSEMOVE)
+                    return true;
+        }
+        return false;
     }
 
     static SDL_Window* sdl_window_titled(const char* title)
@@ -133,6 +149,56 @@ TEST_F(Win32_Sdl, MirrorsTheWindowPresentsFramesAndTurnsEventsIntoMessages)
     EXPECT_EQ(ids(), (std::vector<UINT>{WM_ACTIVATE, WM_CLOSE, WM_DESTROY, WM_NCDESTROY}));
     EXPECT_EQ(test::window_count(), 0);
     EXPECT_EQ(sdl_window_titled("kavo test"), nullptr);
+}
+
+TEST_F(Win32_Sdl, AClickOrAKeyTapBetweenTwoReadsLeavesThePressedBit)
+{
+    const HWND hwnd = create(POPUP_STYLE, 100, 80, 200, 150);
+    ASSERT_NE(hwnd, nullptr);
+    X_Input input;
+    ASSERT_TRUE(input.open());
+    // Keys go where the pointer is while no window manager hands out the focus.
+    ASSERT_TRUE(point_into(input, 200, 150));
+    for (const int vk : {VK_LBUTTON, VK_RETURN})
+        GetAsyncKeyState(vk);
+
+    input.click();
+    input.tap(XK_Return);
+    settle();
+    EXPECT_EQ(GetAsyncKeyState(VK_LBUTTON) & 0xFFFF, 0x0001);
+    EXPECT_EQ(GetAsyncKeyState(VK_LBUTTON) & 0xFFFF, 0);
+    EXPECT_EQ(GetAsyncKeyState(VK_RETURN) & 0xFFFF, 0x0001);
+    EXPECT_EQ(GetAsyncKeyState(VK_RETURN) & 0xFFFF, 0);
+}
+
+TEST_F(Win32_Sdl, GetCursorPosFollowsThePointerMovedEitherWay)
+{
+    const HWND hwnd = create(POPUP_STYLE, 100, 80, 200, 150);
+    ASSERT_NE(hwnd, nullptr);
+    X_Input input;
+    ASSERT_TRUE(input.open());
+    struct Move {
+        const char* name;
+        void (X_Input::*move)(int, int);
+        int x, y;  // the argument
+        POINT at;  // where the pointer is then
+    };
+    ASSERT_TRUE(point_into(input, 110, 90));
+    const Move moves[] = {
+        {"device to a point in the window", &X_Input::device_move_to, 150, 120, {150, 120}},
+        {"warp in the window", &X_Input::warp_to, 260, 200, {260, 200}},
+        {"device by a step", &X_Input::device_move_by, 7, 5, {267, 205}},
+        {"warp out of the window", &X_Input::warp_to, 1500, 900, {1500, 900}},
+        {"warp back into the window", &X_Input::warp_to, 120, 100, {120, 100}},
+    };
+    for (const Move& move : moves) {
+        (input.*move.move)(move.x, move.y);
+        settle();
+        POINT cursor{};
+        EXPECT_TRUE(GetCursorPos(&cursor));
+        EXPECT_EQ(cursor.x, move.at.x) << move.name;
+        EXPECT_EQ(cursor.y, move.at.y) << move.name;
+    }
 }
 
 }

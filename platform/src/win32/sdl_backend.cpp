@@ -9,6 +9,7 @@
 
 #include "core/sdl_subsystem.h"
 #include "win32/window_manager.h"
+#include "win32/x11_pointer.h"
 
 namespace kavo_platform::win32 {
 
@@ -283,11 +284,15 @@ uint32_t Sdl_Backend::desktop_format() const
     return Virtual_Desktop::FORMAT_X8R8G8B8;
 }
 
+// SDL's global mouse state follows the pointing device, so it misses a pointer moved to a point (a
+// warp), which the window's own events and the X server see. The X server is asked while a window
+// gives its connection.
 POINT Sdl_Backend::cursor_pos() const
 {
     int x = 0;
     int y = 0;
-    SDL_GetGlobalMouseState(&x, &y);
+    if (windows_.empty() || !x11_pointer(windows_.begin()->second, &x, &y))
+        SDL_GetGlobalMouseState(&x, &y);
     return POINT{x, y};
 }
 

@@ -87,7 +87,7 @@ BOOL TranslateMessage(const MSG* msg)
     const UINT message = msg->message;
     if (message != WM_KEYDOWN && message != WM_KEYUP && message != WM_SYSKEYDOWN && message != WM_SYSKEYUP)
         return FALSE;
-    const char character = character_of(msg->wParam, GetAsyncKeyState(VK_SHIFT) != 0);
+    const char character = character_of(msg->wParam, manager().key_down(VK_SHIFT));
     if (character && (message == WM_KEYDOWN || message == WM_SYSKEYDOWN))
         manager().post(msg->hwnd, message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR,
                        static_cast<WPARAM>(static_cast<unsigned char>(character)), msg->lParam);
@@ -188,7 +188,7 @@ BOOL ScreenToClient(HWND hwnd, LPPOINT point)
 
 SHORT GetAsyncKeyState(int vkey)
 {
-    return manager().key_down(vkey) ? static_cast<SHORT>(0x8000) : 0;
+    return manager().read_async_key(vkey);
 }
 
 HGDIOBJ GetStockObject(int object)

@@ -111,6 +111,7 @@ void Window_Manager::reset()
     focus_ = nullptr;
     cursor_ = arrow_cursor();
     keys_.fill(false);
+    pressed_.fill(false);
     default_log_.clear();
     menu_loop_entries_ = 0;
     desktop_ = Virtual_Desktop();
@@ -515,15 +516,18 @@ void Window_Manager::mouse_input(HWND hwnd, UINT message, int client_x, int clie
     if (!find(hwnd))
         return;
     if (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP)
-        keys_[VK_LBUTTON] = message == WM_LBUTTONDOWN;
+        set_key(VK_LBUTTON, message == WM_LBUTTONDOWN);
     if (message == WM_RBUTTONDOWN || message == WM_RBUTTONUP)
-        keys_[VK_RBUTTON] = message == WM_RBUTTONDOWN;
+        set_key(VK_RBUTTON, message == WM_RBUTTONDOWN);
     send(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(HTCLIENT, message));
-    if (!find(hwnd))
+    const Window* window = find(hwnd);
+    if (!window)
         return;
+    // The message's cursor position is the point it reports, on the screen.
+    const RECT client = window->client_rect();
+    const POINT at{client.left + client_x, client.top + client_y};
     const WPARAM buttons = (keys_[VK_LBUTTON] ? MK_LBUTTON : 0) | (keys_[VK_RBUTTON] ? MK_RBUTTON : 0);
-    thread_queue().post_input(
-        MSG{hwnd, message, buttons, point_lparam(client_x, client_y), core::clock_ms(), cursor_pos()});
+    thread_queue().post_input(MSG{hwnd, message, buttons, point_lparam(client_x, client_y), core::clock_ms(), at});
 }
 
 void Window_Manager::key_input(int vk, bool down, bool alt, bool repeat)
@@ -531,7 +535,7 @@ void Window_Manager::key_input(int vk, bool down, bool alt, bool repeat)
     if (vk <= 0 || vk >= static_cast<int>(keys_.size()))
         return;
     const bool was_down = keys_[vk] || repeat;
-    keys_[vk] = down;
+    set_key(vk, down);
     if (!focus_)
         return;
     const bool system = alt || vk == VK_MENU || vk == VK_F10;
@@ -546,6 +550,22 @@ void Window_Manager::key_input(int vk, bool down, bool alt, bool repeat)
 bool Window_Manager::key_down(int vk) const
 {
     return vk > 0 && vk < static_cast<int>(keys_.size()) && keys_[vk];
+}
+
+void Window_Manager::set_key(int vk, bool down)
+{
+    if (down && !keys_[vk])
+        pressed_[vk] = true;
+    keys_[vk] = down;
+}
+
+SHORT Window_Manager::read_async_key(int vk)
+{
+    if (vk <= 0 || vk >= static_cast<int>(keys_.size()))
+        return 0;
+    const bool pressed = pressed_[vk];
+    pressed_[vk] = false;
+    return static_cast<SHORT>((keys_[vk] ? 0x8000 : 0) | (pressed ? 1 : 0));
 }
 
 HCURSOR Window_Manager::set_cursor(HCURSOR cursor)

@@ -97,6 +97,9 @@ public:
     void mouse_input(HWND hwnd, UINT message, int client_x, int client_y);
     void key_input(int vk, bool down, bool alt, bool repeat);
     bool key_down(int vk) const;
+    // GetAsyncKeyState: 0x8000 while the key or button is down, plus bit 0 when it went down since the
+    // last read of this key, which clears that bit.
+    SHORT read_async_key(int vk);
 
     HCURSOR set_cursor(HCURSOR cursor);
     HCURSOR cursor() const { return cursor_; }
@@ -121,6 +124,7 @@ private:
 
     void choose_default_backend();
     void remove_window(HWND hwnd);
+    void set_key(int vk, bool down);
     void place_in_z_order(Window& window, HWND insert_after);
     void send_size(HWND hwnd);
     void send_move(HWND hwnd);
@@ -134,6 +138,7 @@ private:
     HWND focus_ = nullptr;
     HCURSOR cursor_;
     std::array<bool, 256> keys_{};
+    std::array<bool, 256> pressed_{};  // went down since the last read_async_key
     std::vector<UINT> default_log_;
     int menu_loop_entries_ = 0;
     Virtual_Desktop desktop_;
