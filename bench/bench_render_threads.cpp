@@ -1,7 +1,9 @@
 // How the stand-in device's drawing scales with its render threads: the same frame of engine-style
-// quads (Lock, copy, DrawIndexedPrimitive per quad, then Present) on devices of 1, 2, 4 and 8 threads.
-// Each iteration draws one frame on every device in turn, so that a busy machine slows them alike; the
-// counters give each device's quads per second and its ratio to the one-thread device.
+// quads (Lock, copy, DrawIndexedPrimitive per quad, then Present) on devices of 1, 2, 4 and 8 threads and
+// of the default count. Each iteration draws one frame on every device in turn, so that a busy machine
+// slows them alike; the counters give each device's quads per second and its ratio to the one-thread
+// device. The busy cases draw with one thread and with the default while every hardware thread has a
+// thread of other work spinning beside them, at the same priority.
 
 #include <d3d9.h>
 #include <kavo_platform/testing.h>
@@ -9,18 +11,23 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
 constexpr int WIDTH = 800;
 constexpr int HEIGHT = 600;
-constexpr int THREAD_COUNTS[] = {1, 2, 4, 8};
+// 0: the default.
+constexpr int QUIET_THREADS[] = {1, 2, 4, 8, 0};
+constexpr int BUSY_THREADS[] = {1, 0};
 constexpr uint32_t TINT = 0xF0FFD0A0u;
 
 struct Vertex {
@@ -33,6 +40,39 @@ struct Case {
     int texture_size;
     int quad_count;
     float quad_size;  // 0: the whole target
+    bool busy;
+};
+
+// One thread of arithmetic per hardware thread while it lives.
+class Busy_Cores {
+public:
+    Busy_Cores()
+    {
+        const unsigned count = std::max(1u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < count; ++i)
+            threads_.emplace_back([this] { spin(); });
+    }
+    Busy_Cores(const Busy_Cores&) = delete;
+    Busy_Cores& operator=(const Busy_Cores&) = delete;
+
+    ~Busy_Cores()
+    {
+        stop_.store(true);
+        for (std::thread& thread : threads_)
+            thread.join();
+    }
+
+private:
+    void spin()
+    {
+        uint64_t x = 1;
+        while (!stop_.load(std::memory_order_relaxed))
+            for (int i = 0; i < 1000; ++i)
+                benchmark::DoNotOptimize(x = x * 6364136223846793005u + 1442695040888963407u);
+    }
+
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
 };
 
 // One device with the engine's buffers, states and a sprite texture; identity transforms, so that
@@ -162,22 +202,28 @@ void scaling(benchmark::State& state, Case c)
                                   nullptr, nullptr);
     IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
     const std::vector<Vertex> quads = layout(c);
+    std::vector<int> counts(std::begin(QUIET_THREADS), std::end(QUIET_THREADS));
+    if (c.busy)
+        counts.assign(std::begin(BUSY_THREADS), std::end(BUSY_THREADS));
     std::vector<std::unique_ptr<Device_Target>> targets;
-    for (int threads : THREAD_COUNTS) {
+    for (int threads : counts) {
         targets.push_back(std::make_unique<Device_Target>(d3d, window, threads, c.texture_size));
         targets.back()->frame(quads);
     }
 
     std::vector<double> seconds(targets.size(), 0.0);
-    for (auto _ : state)
-        for (size_t i = 0; i < targets.size(); ++i) {
-            const auto start = std::chrono::steady_clock::now();
-            targets[i]->frame(quads);
-            seconds[i] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        }
+    {
+        std::unique_ptr<Busy_Cores> busy(c.busy ? new Busy_Cores : nullptr);
+        for (auto _ : state)
+            for (size_t i = 0; i < targets.size(); ++i) {
+                const auto start = std::chrono::steady_clock::now();
+                targets[i]->frame(quads);
+                seconds[i] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            }
+    }
     const double drawn = double(state.iterations()) * double(c.quad_count);
     for (size_t i = 0; i < targets.size(); ++i) {
-        const std::string threads = std::to_string(THREAD_COUNTS[i]);
+        const std::string threads = counts[i] ? std::to_string(counts[i]) : "default";
         state.counters["quads_per_s_" + threads] = drawn / seconds[i];
         if (i > 0)
             state.counters["ratio_" + threads] = seconds[0] / seconds[i];
@@ -188,9 +234,14 @@ void scaling(benchmark::State& state, Case c)
     kavo_platform::test::reset_all();
 }
 
-BENCHMARK_CAPTURE(scaling, sprites_64, Case{64, 2000, 64})->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(scaling, full_screen_256, Case{256, 20, 0})->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(scaling, quads_8, Case{64, 4000, 8})->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(scaling, quads_8_many, Case{64, 20000, 8})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(scaling, sprites_64, Case{64, 2000, 64, false})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(scaling, full_screen_256, Case{256, 20, 0, false})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(scaling, full_screen_64, Case{64, 20, 0, false})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(scaling, quads_8, Case{64, 4000, 8, false})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(scaling, quads_8_many, Case{64, 20000, 8, false})->Unit(benchmark::kMillisecond);
+// Scheduling varies more on a busy machine: a longer run evens it out.
+BENCHMARK_CAPTURE(scaling, busy_sprites_64, Case{64, 2000, 64, true})->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(scaling, busy_full_screen_64, Case{64, 20, 0, true})->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(scaling, busy_quads_8, Case{64, 4000, 8, true})->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }
