@@ -3,7 +3,7 @@
 // of the default count. Each iteration draws one frame on every device in turn, so that a busy machine
 // slows them alike; the counters give each device's quads per second and its ratio to the one-thread
 // device. The busy cases draw with one thread and with the default while every hardware thread has a
-// thread of other work spinning beside them, at the same priority.
+// process of other work spinning beside them, at the same priority.
 
 #include <d3d9.h>
 #include <kavo_platform/testing.h>
@@ -11,8 +11,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -43,36 +47,45 @@ struct Case {
     bool busy;
 };
 
-// One thread of arithmetic per hardware thread while it lives.
+// One process of arithmetic per hardware thread while it lives, each in a session of its own as other
+// programs run (a compiler, an encoder): the scheduler then shares the cores between programs before
+// it shares them between threads, which spinning threads of this process would not show.
 class Busy_Cores {
 public:
     Busy_Cores()
     {
         const unsigned count = std::max(1u, std::thread::hardware_concurrency());
-        for (unsigned i = 0; i < count; ++i)
-            threads_.emplace_back([this] { spin(); });
+        for (unsigned i = 0; i < count; ++i) {
+            const pid_t pid = fork();
+            if (pid == 0)
+                spin();
+            if (pid > 0)
+                children_.push_back(pid);
+        }
     }
     Busy_Cores(const Busy_Cores&) = delete;
     Busy_Cores& operator=(const Busy_Cores&) = delete;
 
     ~Busy_Cores()
     {
-        stop_.store(true);
-        for (std::thread& thread : threads_)
-            thread.join();
+        for (pid_t pid : children_)
+            kill(pid, SIGKILL);
+        for (pid_t pid : children_)
+            waitpid(pid, nullptr, 0);
     }
 
 private:
-    void spin()
+    [[noreturn]] static void spin()
     {
+        setsid();
+        // Ends with the benchmark, however the benchmark ends.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         uint64_t x = 1;
-        while (!stop_.load(std::memory_order_relaxed))
-            for (int i = 0; i < 1000; ++i)
-                benchmark::DoNotOptimize(x = x * 6364136223846793005u + 1442695040888963407u);
+        for (;;)
+            benchmark::DoNotOptimize(x = x * 6364136223846793005u + 1442695040888963407u);
     }
 
-    std::atomic<bool> stop_{false};
-    std::vector<std::thread> threads_;
+    std::vector<pid_t> children_;
 };
 
 // One device with the engine's buffers, states and a sprite texture; identity transforms, so that
