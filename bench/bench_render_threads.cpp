@@ -2,8 +2,10 @@
 // quads (Lock, copy, DrawIndexedPrimitive per quad, then Present) on devices of 1, 2, 4 and 8 threads and
 // of the default count. Each iteration draws one frame on every device in turn, so that a busy machine
 // slows them alike; the counters give each device's quads per second and its ratio to the one-thread
-// device. The busy cases draw with one thread and with the default while every hardware thread has a
-// process of other work spinning beside them, at the same priority.
+// device. The busy cases draw with one device, of one thread or of the default count, while every
+// hardware thread has a process of other work spinning beside it, at the same priority: one device per
+// run, as one game would draw, since the scheduler shares the cores between programs by their recent
+// load, and a pool drawing beside a one-thread device would take the other's share.
 
 #include <d3d9.h>
 #include <kavo_platform/testing.h>
@@ -31,8 +33,8 @@ constexpr int WIDTH = 800;
 constexpr int HEIGHT = 600;
 // 0: the default.
 constexpr int QUIET_THREADS[] = {1, 2, 4, 8, 0};
-constexpr int BUSY_THREADS[] = {1, 0};
 constexpr uint32_t TINT = 0xF0FFD0A0u;
+constexpr std::chrono::milliseconds BUSY_WARM_UP{500};
 
 struct Vertex {
     float x, y, z;
@@ -45,6 +47,7 @@ struct Case {
     int quad_count;
     float quad_size;  // 0: the whole target
     bool busy;
+    int busy_threads;  // the busy device's count, 0: the default
 };
 
 // One process of arithmetic per hardware thread while it lives, each in a session of its own as other
@@ -217,16 +220,21 @@ void scaling(benchmark::State& state, Case c)
     const std::vector<Vertex> quads = layout(c);
     std::vector<int> counts(std::begin(QUIET_THREADS), std::end(QUIET_THREADS));
     if (c.busy)
-        counts.assign(std::begin(BUSY_THREADS), std::end(BUSY_THREADS));
+        counts.assign(1, c.busy_threads);
     std::vector<std::unique_ptr<Device_Target>> targets;
-    for (int threads : counts) {
+    for (int threads : counts)
         targets.push_back(std::make_unique<Device_Target>(d3d, window, threads, c.texture_size));
-        targets.back()->frame(quads);
-    }
 
     std::vector<double> seconds(targets.size(), 0.0);
     {
         std::unique_ptr<Busy_Cores> busy(c.busy ? new Busy_Cores : nullptr);
+        // One frame each; on the busy machine, as long as a game drawing there for a while has had to
+        // find how it draws best.
+        const auto warm = std::chrono::steady_clock::now() + (c.busy ? BUSY_WARM_UP : std::chrono::seconds(0));
+        do {
+            for (auto& target : targets)
+                target->frame(quads);
+        } while (std::chrono::steady_clock::now() < warm);
         for (auto _ : state)
             for (size_t i = 0; i < targets.size(); ++i) {
                 const auto start = std::chrono::steady_clock::now();
@@ -238,7 +246,7 @@ void scaling(benchmark::State& state, Case c)
     for (size_t i = 0; i < targets.size(); ++i) {
         const std::string threads = counts[i] ? std::to_string(counts[i]) : "default";
         state.counters["quads_per_s_" + threads] = drawn / seconds[i];
-        if (i > 0)
+        if (i > 0 && counts[0] == 1)
             state.counters["ratio_" + threads] = seconds[0] / seconds[i];
     }
     targets.clear();
@@ -247,14 +255,21 @@ void scaling(benchmark::State& state, Case c)
     kavo_platform::test::reset_all();
 }
 
-BENCHMARK_CAPTURE(scaling, sprites_64, Case{64, 2000, 64, false})->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(scaling, full_screen_256, Case{256, 20, 0, false})->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(scaling, full_screen_64, Case{64, 20, 0, false})->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(scaling, quads_8, Case{64, 4000, 8, false})->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(scaling, quads_8_many, Case{64, 20000, 8, false})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(scaling, sprites_64, Case{64, 2000, 64, false, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(scaling, full_screen_256, Case{256, 20, 0, false, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(scaling, full_screen_64, Case{64, 20, 0, false, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(scaling, quads_8, Case{64, 4000, 8, false, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(scaling, quads_8_many, Case{64, 20000, 8, false, 0})->Unit(benchmark::kMillisecond);
 // Scheduling varies more on a busy machine: a longer run evens it out.
-BENCHMARK_CAPTURE(scaling, busy_sprites_64, Case{64, 2000, 64, true})->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(scaling, busy_full_screen_64, Case{64, 20, 0, true})->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(scaling, busy_quads_8, Case{64, 4000, 8, true})->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(scaling, busy_sprites_64_1, Case{64, 2000, 64, true, 1})->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(scaling, busy_sprites_64_default, Case{64, 2000, 64, true, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+BENCHMARK_CAPTURE(scaling, busy_full_screen_64_1, Case{64, 20, 0, true, 1})->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(scaling, busy_full_screen_64_default, Case{64, 20, 0, true, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+BENCHMARK_CAPTURE(scaling, busy_quads_8_1, Case{64, 4000, 8, true, 1})->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(scaling, busy_quads_8_default, Case{64, 4000, 8, true, 0})->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }

@@ -1,5 +1,6 @@
 #include "d3d9_fixture.h"
 
+#include "d3d9/device.h"
 #include "d3d9/tile_scheduler.h"
 
 #include <cmath>
@@ -13,6 +14,43 @@ namespace kavo_platform::tests {
 namespace {
 
 constexpr uint32_t BACKGROUND = 0x00203040u;
+
+// Sets KAVO_PLATFORM_RENDER_THREADS while it lives and puts the previous value back.
+class Render_Threads_Variable {
+public:
+    static constexpr const char* VARIABLE = "KAVO_PLATFORM_RENDER_THREADS";
+
+    Render_Threads_Variable()
+    {
+        if (const char* old = std::getenv(VARIABLE))
+            saved_ = old;
+    }
+    Render_Threads_Variable(const Render_Threads_Variable&) = delete;
+    Render_Threads_Variable& operator=(const Render_Threads_Variable&) = delete;
+    ~Render_Threads_Variable() { saved_ ? setenv(VARIABLE, saved_->c_str(), 1) : unsetenv(VARIABLE); }
+
+    static void set(const char* value) { value ? setenv(VARIABLE, value, 1) : unsetenv(VARIABLE); }
+
+private:
+    std::optional<std::string> saved_;
+};
+
+// Run times that grow by `step` at every read, as a pool's threads' would.
+struct Fake_Run_Times {
+    static bool read(d3d9::Run_Times& times)
+    {
+        total.running += step.running;
+        total.waiting += step.waiting;
+        times = total;
+        return readable;
+    }
+
+    static inline d3d9::Run_Times total;
+    static inline d3d9::Run_Times step;
+    static inline bool readable = true;
+};
+
+constexpr uint64_t MS = 1'000'000;
 
 // Frames drawn with one thread and with several must agree on every pixel, through device loss, Reset,
 // a resize and everything that must see the deferred draws first.
@@ -322,33 +360,67 @@ TEST_P(Threaded_Rendering, thin_primitives_at_every_row_reach_their_bands)
     EXPECT_EQ(differing, 0u);
 }
 
+// A pool given up at a flush in the middle of a frame draws on alone with the states it had, and takes
+// the pool back a while later: every frame still equals the single-threaded one.
+TEST_P(Threaded_Rendering, a_pool_given_up_and_taken_back_shows_the_same_frames)
+{
+    Render_Threads_Variable variable;
+    Render_Threads_Variable::set(std::to_string(GetParam()).c_str());
+    d3d9::set_run_times_source(&Fake_Run_Times::read);
+    test::use_manual_clock(0);
+    // The judged device's scheduler, whether it draws alone; the single-threaded one always does.
+    auto alone = [&] { return static_cast<d3d9::Device*>(device)->scheduler().alone(); };
+    auto frames = [&](int threads) {
+        fresh_device(threads);
+        const bool judged = threads == 0;
+        Fake_Run_Times::step = {20 * MS, 60 * MS};
+        std::vector<test::Frame> shown;
+        begin_frame(BACKGROUND);
+        draw_mixed(WIDTH, HEIGHT, 1300, 12, 4);
+        invert_sprite();
+        test::advance_ms(20);
+        draw_mixed(WIDTH, HEIGHT, 200, 13);
+        shown.push_back(locked_back_buffer());
+        EXPECT_TRUE(alone()) << "its threads waited longer than they ran";
+        for (int i = 0; i < 40; ++i)
+            draw_quad(float(i * 19), float(i * 13), float(i * 19 + 90), float(i * 13 + 70), 0xC0FFFFFFu);
+        end_frame();
+        shown.push_back(test::last_presented_frame(device));
+
+        begin_frame(BACKGROUND);
+        draw_mixed(WIDTH, HEIGHT, 300, 14);
+        test::advance_ms(1000);
+        end_frame();
+        shown.push_back(test::last_presented_frame(device));
+        EXPECT_NE(judged, alone()) << "a second later the pool is tried again";
+
+        Fake_Run_Times::step = {20 * MS, 1 * MS};
+        begin_frame(BACKGROUND);
+        draw_mixed(WIDTH, HEIGHT, 1300, 15, 4);
+        end_frame();
+        shown.push_back(test::last_presented_frame(device));
+        EXPECT_NE(judged, alone());
+        return shown;
+    };
+    const std::vector<test::Frame> single = frames(1);
+    expect_same_frames(single, frames(0));
+}
+
 INSTANTIATE_TEST_SUITE_P(Threads, Threaded_Rendering, ::testing::Values(2, 3, 8),
                          [](const auto& info) { return std::to_string(info.param) + "_threads"; });
 
 // Sets KAVO_PLATFORM_RENDER_THREADS for one test and puts the previous value back.
 class Render_Threads_Option : public ::testing::Test {
 protected:
-    static constexpr const char* VARIABLE = "KAVO_PLATFORM_RENDER_THREADS";
+    void SetUp() override { test::reset_all(); }
+    void TearDown() override { test::reset_all(); }
 
-    void SetUp() override
-    {
-        test::reset_all();
-        if (const char* old = std::getenv(VARIABLE))
-            saved_ = old;
-    }
-
-    void TearDown() override
-    {
-        saved_ ? setenv(VARIABLE, saved_->c_str(), 1) : unsetenv(VARIABLE);
-        test::reset_all();
-    }
-
-    static void set(const char* value) { value ? setenv(VARIABLE, value, 1) : unsetenv(VARIABLE); }
+    static void set(const char* value) { Render_Threads_Variable::set(value); }
 
     static int hardware() { return std::clamp(int(std::thread::hardware_concurrency()), 1, d3d9::MAX_RENDER_THREADS); }
 
 private:
-    std::optional<std::string> saved_;
+    Render_Threads_Variable variable_;
 };
 
 struct Option_Case {

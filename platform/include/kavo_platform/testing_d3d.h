@@ -30,7 +30,9 @@ KAVO_PLATFORM_API bool fail_next(const char* name, HRESULT hr);
 
 // Threads that devices created from now on draw with: 1 draws each primitive when it comes, more defer
 // a frame's draws and draw them in bands of rows on a pool of threads before anything reads the back
-// buffer. 0 goes back to KAVO_PLATFORM_RENDER_THREADS, else the hardware threads; at most 64.
+// buffer. The count set here is kept whatever the machine's load, where the default and
+// KAVO_PLATFORM_RENDER_THREADS give the most threads, drawn alone while other programs keep the cores.
+// 0 goes back to KAVO_PLATFORM_RENDER_THREADS, else the hardware threads; at most 64.
 KAVO_PLATFORM_API void set_render_threads(int count);
 
 // The texture loader refuses to create textures of this format (D3DERR_NOTAVAILABLE). The format is

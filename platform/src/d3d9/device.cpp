@@ -193,7 +193,7 @@ HRESULT read_state(const DWORD* slot, DWORD* value)
 }
 
 Device::Device(Direct3D& owner, HWND focus_window)
-    : owner_(owner), focus_window_(focus_window), scheduler_(render_threads())
+    : owner_(owner), focus_window_(focus_window), scheduler_(render_threads(), render_threads_judged())
 {
     owner_.device_created();
     count_device(1);

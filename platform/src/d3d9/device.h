@@ -118,6 +118,7 @@ public:
     // Draws and clears what the device has deferred: before anything reads the back buffer, or changes
     // or frees what the deferred draws read (a texture).
     void finish_draws() { scheduler_.flush(); }
+    const Tile_Scheduler& scheduler() const { return scheduler_; }
 
     // The back buffer as the surface sees it.
     uint32_t* back_buffer_pixels()

@@ -1,5 +1,6 @@
 #include "d3d9/tile_scheduler.h"
 
+#include "core/clock.h"
 #include "core/environment.h"
 #include "core/reset_registry.h"
 #include "d3d9/raster_clip.h"
@@ -173,12 +174,19 @@ int render_threads()
     return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, MAX_RENDER_THREADS);
 }
 
+bool render_threads_judged()
+{
+    return requested_threads == 0;
+}
+
 void set_render_threads(int count)
 {
     requested_threads = std::clamp(count, 0, MAX_RENDER_THREADS);
 }
 
-Tile_Scheduler::Tile_Scheduler(int threads) : threads_(std::clamp(threads, 1, MAX_RENDER_THREADS))
+Tile_Scheduler::Tile_Scheduler(int threads, bool judged)
+    : threads_(std::clamp(threads, 1, MAX_RENDER_THREADS)), alone_(threads_ == 1),
+      judge_(judged && threads_ > 1 ? new Pool_Judge(threads_) : nullptr)
 {
     for (std::atomic<uint32_t>& claim : claims_)
         claim.store(0, std::memory_order_relaxed);
@@ -199,20 +207,23 @@ Tile_Scheduler::~Tile_Scheduler()
 
 void Tile_Scheduler::begin(const Pipeline_State& state, const Render_Target& target)
 {
-    if (threads_ == 1) {
-        immediate_.begin(state, target);
-        return;
-    }
     state_ = &state;
     target_ = &target;
     state_recorded_ = false;
     guard_x_ = guard_factor(target.viewport_width);
     guard_y_ = guard_factor(target.viewport_height);
+    immediate_begun_ = alone_;
+    if (alone_)
+        immediate_.begin(state, target);
 }
 
 Clip_Vertex* Tile_Scheduler::vertices(uint32_t count)
 {
-    if (threads_ > 1) {
+    if (alone_ && !immediate_begun_) {
+        immediate_.begin(*state_, *target_);
+        immediate_begun_ = true;
+    }
+    if (!alone_) {
         layout_for(target_->height);
         const size_t recorded = recording_->primitives.size();
         if (recorded >= PART_PRIMITIVES && recording_->rows <= PART_ROWS * recorded &&
@@ -223,10 +234,10 @@ Clip_Vertex* Tile_Scheduler::vertices(uint32_t count)
         }
         // Places stay within 32 bits.
         if (uint64_t(recording_->vertex_count) + count > UINT32_MAX)
-            flush();
+            draw_recorded();
     }
     Recording& part = *recording_;
-    first_vertex_ = threads_ == 1 ? 0 : part.vertex_count;
+    first_vertex_ = alone_ ? 0 : part.vertex_count;
     const uint32_t needed = first_vertex_ + count;
     if (needed > part.vertex_capacity) {
         const uint32_t doubled = std::min<uint64_t>(2 * uint64_t(part.vertex_capacity), UINT32_MAX);
@@ -237,7 +248,7 @@ Clip_Vertex* Tile_Scheduler::vertices(uint32_t count)
         part.vertex_capacity = capacity;
     }
     part.vertex_count = needed;
-    if (threads_ > 1)
+    if (!alone_)
         prefetch_for_writing(&part.vertices[0] + std::min(first_vertex_ + WRITE_AHEAD, part.vertex_capacity),
                              &part.vertices[0] + std::min(needed + WRITE_AHEAD, part.vertex_capacity));
     return &part.vertices[first_vertex_];
@@ -245,7 +256,7 @@ Clip_Vertex* Tile_Scheduler::vertices(uint32_t count)
 
 void Tile_Scheduler::triangle(uint32_t a, uint32_t b, uint32_t c)
 {
-    if (threads_ == 1) {
+    if (alone_) {
         const Clip_Vertex* v = recording_->vertices.get();
         immediate_.triangle(v[a], v[b], v[c]);
         return;
@@ -255,7 +266,7 @@ void Tile_Scheduler::triangle(uint32_t a, uint32_t b, uint32_t c)
 
 void Tile_Scheduler::quad(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
 {
-    if (threads_ == 1) {
+    if (alone_) {
         const Clip_Vertex* v = recording_->vertices.get();
         immediate_.quad(v[a], v[b], v[c], v[d]);
         return;
@@ -265,7 +276,7 @@ void Tile_Scheduler::quad(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
 
 void Tile_Scheduler::line(uint32_t a, uint32_t b)
 {
-    if (threads_ == 1) {
+    if (alone_) {
         const Clip_Vertex* v = recording_->vertices.get();
         immediate_.line(v[a], v[b]);
         return;
@@ -277,7 +288,7 @@ void Tile_Scheduler::clear(const Clear_Fill& fill, const Clear_Rect* rects, int 
 {
     if (count == 0)
         return;
-    if (threads_ == 1) {
+    if (alone_) {
         for (int i = 0; i < count; ++i)
             fill_rows(fill, rects[i], rects[i].y1, rects[i].y2 - 1);
         return;
@@ -301,7 +312,7 @@ void Tile_Scheduler::clear(const Clear_Fill& fill, const Clear_Rect* rects, int 
 void Tile_Scheduler::layout_for(int height)
 {
     if (height != layout_height_) {
-        flush();
+        draw_recorded();
         lay_out_bands(height);
     }
 }
@@ -356,6 +367,12 @@ void Tile_Scheduler::lay_out_bands(int height)
 
 void Tile_Scheduler::flush()
 {
+    draw_recorded();
+    judge_pool();
+}
+
+void Tile_Scheduler::draw_recorded()
+{
     finish_drawing();
     if (recording_->primitives.empty()) {
         restart();
@@ -364,6 +381,24 @@ void Tile_Scheduler::flush()
     hand_over();
     finish_drawing();
     restart();
+}
+
+// Nothing is recorded: drawing alone from here on needs only the states for the caller's rasteriser,
+// and drawing with the pool only an empty recording.
+void Tile_Scheduler::judge_pool()
+{
+    if (!judge_)
+        return;
+    const uint32_t now = core::clock_ms();
+    if (!alone_) {
+        if (!workers_.empty() && !judge_->keep_pool(now)) {
+            alone_ = true;
+            immediate_begun_ = false;
+        }
+    } else if (judge_->try_pool(now)) {
+        restart();
+        alone_ = false;
+    }
 }
 
 void Tile_Scheduler::discard()
@@ -551,6 +586,8 @@ uint64_t Tile_Scheduler::next_flush(uint32_t seen)
 
 void Tile_Scheduler::work(int thread)
 {
+    if (judge_)
+        judge_->watch_current_thread(thread);
     Rasteriser rasteriser;
     Render_Target band_target;
     uint32_t seen = 0;

@@ -1,6 +1,7 @@
 #ifndef KAVO_PLATFORM_D3D9_TILE_SCHEDULER_H
 #define KAVO_PLATFORM_D3D9_TILE_SCHEDULER_H
 
+#include "d3d9/pool_judge.h"
 #include "d3d9/rasteriser.h"
 
 #include <atomic>
@@ -21,6 +22,9 @@ constexpr int MAX_BANDS = 512;
 // The threads a device created now draws with: the test control's count, else
 // KAVO_PLATFORM_RENDER_THREADS, else the hardware threads.
 int render_threads();
+// Whether that count is the most a device draws with, so that it may draw alone on a busy machine; the
+// test control's count is drawn with whatever the load.
+bool render_threads_judged();
 // 0 goes back to the environment and the hardware.
 void set_render_threads(int count);
 
@@ -40,22 +44,25 @@ struct Clear_Fill {
     float z;
 };
 
-// Draws a device's primitives and clears. With one thread each is drawn when it comes. With more, they
+// Draws a device's primitives and clears. Alone (one thread) each is drawn when it comes. With more, they
 // are recorded and drawn at flush() in bands of whole rows, each band by one thread of a pool (the
 // caller's among them), which draws every primitive that can reach the band in the order they came. A
 // pixel thus sees the same operations in the same order as when drawn at once, and spans are never cut,
 // so the frame is bit-identical. Recording keeps the caller's transformed vertices where it wrote them
 // and files each primitive under the bands its rows cross, so that a band sees only its own. A long
 // frame is given to the pool in parts while it is recorded. The recording buffers grow to the largest
-// part and are reused.
+// part and are reused. A judged pool draws alone while its threads wait for cores more than they run
+// (see Pool_Judge), and is tried again a while later; it changes over only at a flush.
 class Tile_Scheduler {
 public:
-    explicit Tile_Scheduler(int threads);
+    Tile_Scheduler(int threads, bool judged);
     Tile_Scheduler(const Tile_Scheduler&) = delete;
     Tile_Scheduler& operator=(const Tile_Scheduler&) = delete;
     ~Tile_Scheduler();
 
     int threads() const { return threads_; }
+    // Whether primitives are drawn as they come, on the calling thread.
+    bool alone() const { return alone_; }
 
     // The states of the primitives that follow; both must stay unchanged until the next begin.
     void begin(const Pipeline_State& state, const Render_Target& target);
@@ -69,7 +76,8 @@ public:
     // Fills the rectangles, in order with the primitives.
     void clear(const Clear_Fill& fill, const Clear_Rect* rects, int count);
 
-    // Draws everything recorded; returns once the target holds it.
+    // Draws everything recorded; returns once the target holds it. The pool may then be given up or
+    // taken back.
     void flush();
     // Forgets what was recorded, for a target that is going away.
     void discard();
@@ -108,6 +116,8 @@ private:
         std::vector<std::vector<uint32_t>> bands;
     };
 
+    void draw_recorded();
+    void judge_pool();
     void layout_for(int height);
     void record(Kind kind, uint32_t a, uint32_t b, uint32_t c, uint32_t d);
     void file(uint32_t index, int first_row, int last_row);
@@ -132,7 +142,12 @@ private:
     void start_workers();
 
     int threads_;
+    bool alone_;
+    // Null for a pool drawn with whatever the load.
+    std::unique_ptr<Pool_Judge> judge_;
     Rasteriser immediate_;
+    // Whether immediate_ has the current states: the caller's share of the bands draws with it too.
+    bool immediate_begun_ = false;
     const Pipeline_State* state_ = nullptr;
     const Render_Target* target_ = nullptr;
     bool state_recorded_ = false;

@@ -1,0 +1,55 @@
+#ifndef KAVO_PLATFORM_D3D9_POOL_JUDGE_H
+#define KAVO_PLATFORM_D3D9_POOL_JUDGE_H
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+namespace kavo_platform::d3d9 {
+
+// Time threads spent on a core and ready to run but waiting for one, in nanoseconds.
+struct Run_Times {
+    uint64_t running = 0;
+    uint64_t waiting = 0;
+};
+
+// Where a judge reads its pool's run times from, for tests; null goes back to the kernel's figures.
+using Run_Times_Source = bool (*)(Run_Times& times);
+void set_run_times_source(Run_Times_Source source);
+
+// Whether a pool of drawing threads pays on this machine. A flush waits for every band, so a band held by
+// a thread the scheduler took off its core stalls the frame: when other programs keep the cores, the pool
+// draws no faster than one thread, and its hand-overs and waits make it slower. The judge reads what the
+// kernel says of the pool's threads (their scheduler statistics) and gives up the pool when they waited
+// to run longer than they ran, then tries it again a while later. Without those figures it keeps the pool.
+class Pool_Judge {
+public:
+    explicit Pool_Judge(int threads);
+    Pool_Judge(const Pool_Judge&) = delete;
+    Pool_Judge& operator=(const Pool_Judge&) = delete;
+    ~Pool_Judge();
+
+    // Called by the pool's thread `thread` (from 1) as it starts, so that its figures can be read.
+    void watch_current_thread(int thread);
+    // After a flush drawn with the pool, at `now_ms` on the platform clock: false when it should draw alone.
+    bool keep_pool(uint32_t now_ms);
+    // After a flush drawn alone: true when the pool should be tried again.
+    bool try_pool(uint32_t now_ms);
+
+private:
+    bool read(Run_Times& times) const;
+
+    int threads_;
+    // Per thread of the pool, its statistics file open for reading, or -1.
+    std::unique_ptr<std::atomic<int>[]> files_;
+    bool measuring_ = false;
+    Run_Times start_;
+    uint32_t last_read_ms_ = 0;
+    uint32_t alone_since_ms_ = 0;
+    uint32_t alone_ms_ = 0;
+    uint32_t next_alone_ms_ = 0;
+};
+
+}
+
+#endif

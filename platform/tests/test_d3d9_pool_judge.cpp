@@ -1,0 +1,137 @@
+#include "d3d9/pool_judge.h"
+
+#include <kavo_platform/testing.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kavo_platform::tests {
+namespace {
+
+using d3d9::Pool_Judge;
+using d3d9::Run_Times;
+
+// The pool's threads' totals, in milliseconds, as the judge reads them.
+struct Reading {
+    static bool read(Run_Times& times)
+    {
+        times = {running_ms * 1'000'000, waiting_ms * 1'000'000};
+        return readable;
+    }
+
+    static inline uint64_t running_ms = 0;
+    static inline uint64_t waiting_ms = 0;
+    static inline bool readable = true;
+};
+
+enum class Ask { keep_pool, try_pool };
+
+struct Step {
+    Ask ask;
+    uint32_t at_ms;
+    uint64_t running_ms;  // the totals read then
+    uint64_t waiting_ms;
+    bool answer;
+};
+
+struct Judge_Case {
+    const char* name;
+    bool readable;
+    std::vector<Step> steps;
+};
+
+class Pool_Judge_Verdicts : public ::testing::TestWithParam<Judge_Case> {
+protected:
+    void SetUp() override
+    {
+        test::reset_all();
+        d3d9::set_run_times_source(&Reading::read);
+    }
+    void TearDown() override { test::reset_all(); }
+};
+
+// A pool of 4 threads has 3 of its own, judged on 15 ms of their time at least.
+TEST_P(Pool_Judge_Verdicts, answer_at_every_step)
+{
+    const Judge_Case& c = GetParam();
+    Reading::readable = c.readable;
+    Pool_Judge judge(4);
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+        const Step& step = c.steps[i];
+        SCOPED_TRACE(::testing::Message() << "step " << i << " at " << step.at_ms << " ms");
+        Reading::running_ms = step.running_ms;
+        Reading::waiting_ms = step.waiting_ms;
+        if (step.ask == Ask::keep_pool)
+            EXPECT_EQ(step.answer, judge.keep_pool(step.at_ms));
+        else
+            EXPECT_EQ(step.answer, judge.try_pool(step.at_ms));
+    }
+}
+
+constexpr Ask KEEP = Ask::keep_pool;
+constexpr Ask TRY = Ask::try_pool;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Pool_Judge_Verdicts,
+    ::testing::Values(
+        Judge_Case{"threads_that_run_more_than_they_wait_keep_it",
+                   true,
+                   {{KEEP, 0, 0, 0, true},
+                    {KEEP, 20, 30, 28, true},
+                    {KEEP, 40, 31, 28, true},
+                    {KEEP, 60, 90, 50, true}}},
+        Judge_Case{"threads_that_waited_longer_give_it_up_for_a_second",
+                   true,
+                   {{KEEP, 0, 0, 0, true},
+                    {KEEP, 20, 7, 9, false},
+                    {TRY, 1019, 0, 0, false},
+                    {TRY, 1020, 0, 0, true}}},
+        Judge_Case{"too_little_time_is_no_verdict",
+                   true,
+                   {{KEEP, 0, 0, 0, true},
+                    {KEEP, 20, 1, 13, true},
+                    {KEEP, 40, 2, 14, false}}},
+        Judge_Case{"figures_are_read_every_10_ms",
+                   true,
+                   {{KEEP, 0, 0, 0, true}, {KEEP, 9, 0, 500, true}, {KEEP, 10, 0, 500, false}}},
+        Judge_Case{"figures_that_went_back_start_the_stretch_again",
+                   true,
+                   {{KEEP, 0, 100, 100, true},
+                    {KEEP, 20, 50, 150, true},
+                    {KEEP, 40, 50, 149, true},
+                    {KEEP, 60, 55, 170, false}}},
+        Judge_Case{"without_figures_the_pool_is_kept", false, {{KEEP, 0, 0, 0, true}, {KEEP, 20, 0, 500, true}}},
+        Judge_Case{"each_loss_in_a_row_doubles_the_time_alone_up_to_8_s",
+                   true,
+                   {{KEEP, 0, 0, 0, true},
+                    {KEEP, 10, 0, 20, false},
+                    {TRY, 1010, 0, 20, true},
+                    {KEEP, 1020, 0, 40, false},
+                    {TRY, 3019, 0, 40, false},
+                    {TRY, 3020, 0, 40, true},
+                    {KEEP, 3030, 0, 60, false},
+                    {TRY, 7030, 0, 60, true},
+                    {KEEP, 7040, 0, 80, false},
+                    {TRY, 15039, 0, 80, false},
+                    {TRY, 15040, 0, 80, true},
+                    {KEEP, 15050, 0, 100, false},
+                    {TRY, 23049, 0, 100, false},
+                    {TRY, 23050, 0, 100, true}}},
+        Judge_Case{"a_pool_that_pays_again_is_next_given_up_for_a_second",
+                   true,
+                   {{KEEP, 0, 0, 0, true},
+                    {KEEP, 10, 0, 20, false},
+                    {TRY, 1010, 0, 20, true},
+                    {KEEP, 1020, 0, 40, false},
+                    {TRY, 3020, 0, 40, true},
+                    {KEEP, 3030, 40, 40, true},
+                    {KEEP, 3040, 40, 40, true},
+                    {KEEP, 3050, 40, 60, false},
+                    {TRY, 4049, 40, 60, false},
+                    {TRY, 4050, 40, 60, true}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}
+}
