@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kavo_platform::tests {
@@ -12,17 +17,27 @@ namespace {
 
 using d3d9::Pool_Judge;
 using d3d9::Run_Times;
+using d3d9::Whose;
 
-// The pool's threads' totals, in milliseconds, as the judge reads them.
+// The pool's threads' totals, in milliseconds, as the judge reads them; the caller's grow by a step at
+// every read.
 struct Reading {
-    static bool read(Run_Times& times)
+    static bool read(Whose whose, Run_Times& times)
     {
-        times = {running_ms * 1'000'000, waiting_ms * 1'000'000};
+        if (whose == Whose::caller) {
+            caller_ms.running += caller_step_ms.running;
+            caller_ms.waiting += caller_step_ms.waiting;
+            times = {caller_ms.running * 1'000'000, caller_ms.waiting * 1'000'000};
+        } else {
+            times = {running_ms * 1'000'000, waiting_ms * 1'000'000};
+        }
         return readable;
     }
 
     static inline uint64_t running_ms = 0;
     static inline uint64_t waiting_ms = 0;
+    static inline Run_Times caller_ms;
+    static inline Run_Times caller_step_ms;
     static inline bool readable = true;
 };
 
@@ -40,6 +55,7 @@ struct Judge_Case {
     const char* name;
     bool readable;
     std::vector<Step> steps;
+    Run_Times caller_step_ms;  // how much the caller ran and waited between two reads
 };
 
 class Pool_Judge_Verdicts : public ::testing::TestWithParam<Judge_Case> {
@@ -52,11 +68,13 @@ protected:
     void TearDown() override { test::reset_all(); }
 };
 
-// A pool of 4 threads has 3 of its own, judged on 15 ms of their time at least.
+// A pool of 4 threads has 3 of its own, judged on 15 ms of their time at least. The caller drawing alone
+// puts off a try when it waited more than a quarter of 5 ms or more.
 TEST_P(Pool_Judge_Verdicts, answer_at_every_step)
 {
     const Judge_Case& c = GetParam();
     Reading::readable = c.readable;
+    Reading::caller_step_ms = c.caller_step_ms;
     Pool_Judge judge(4);
     for (size_t i = 0; i < c.steps.size(); ++i) {
         const Step& step = c.steps[i];
@@ -81,28 +99,34 @@ INSTANTIATE_TEST_SUITE_P(
                    {{KEEP, 0, 0, 0, true},
                     {KEEP, 20, 30, 28, true},
                     {KEEP, 40, 31, 28, true},
-                    {KEEP, 60, 90, 50, true}}},
+                    {KEEP, 60, 90, 50, true}},
+                   {}},
         Judge_Case{"threads_that_waited_longer_give_it_up_for_a_second",
                    true,
                    {{KEEP, 0, 0, 0, true},
                     {KEEP, 20, 7, 9, false},
                     {TRY, 1019, 0, 0, false},
-                    {TRY, 1020, 0, 0, true}}},
+                    {TRY, 1020, 0, 0, true}},
+                   {}},
         Judge_Case{"too_little_time_is_no_verdict",
                    true,
                    {{KEEP, 0, 0, 0, true},
                     {KEEP, 20, 1, 13, true},
-                    {KEEP, 40, 2, 14, false}}},
+                    {KEEP, 40, 2, 14, false}},
+                   {}},
         Judge_Case{"figures_are_read_every_10_ms",
                    true,
-                   {{KEEP, 0, 0, 0, true}, {KEEP, 9, 0, 500, true}, {KEEP, 10, 0, 500, false}}},
+                   {{KEEP, 0, 0, 0, true}, {KEEP, 9, 0, 500, true}, {KEEP, 10, 0, 500, false}},
+                   {}},
         Judge_Case{"figures_that_went_back_start_the_stretch_again",
                    true,
                    {{KEEP, 0, 100, 100, true},
                     {KEEP, 20, 50, 150, true},
                     {KEEP, 40, 50, 149, true},
-                    {KEEP, 60, 55, 170, false}}},
-        Judge_Case{"without_figures_the_pool_is_kept", false, {{KEEP, 0, 0, 0, true}, {KEEP, 20, 0, 500, true}}},
+                    {KEEP, 60, 55, 170, false}},
+                   {}},
+        Judge_Case{"without_figures_the_pool_is_kept", false, {{KEEP, 0, 0, 0, true}, {KEEP, 20, 0, 500, true}},
+                   {}},
         Judge_Case{"each_loss_in_a_row_doubles_the_time_alone_up_to_8_s",
                    true,
                    {{KEEP, 0, 0, 0, true},
@@ -118,7 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {TRY, 15040, 0, 80, true},
                     {KEEP, 15050, 0, 100, false},
                     {TRY, 23049, 0, 100, false},
-                    {TRY, 23050, 0, 100, true}}},
+                    {TRY, 23050, 0, 100, true}},
+                   {}},
         Judge_Case{"a_pool_that_pays_again_is_next_given_up_for_a_second",
                    true,
                    {{KEEP, 0, 0, 0, true},
@@ -130,8 +155,56 @@ INSTANTIATE_TEST_SUITE_P(
                     {KEEP, 3040, 40, 40, true},
                     {KEEP, 3050, 40, 60, false},
                     {TRY, 4049, 40, 60, false},
-                    {TRY, 4050, 40, 60, true}}}),
+                    {TRY, 4050, 40, 60, true}},
+                   {}},
+        Judge_Case{"a_caller_that_waits_for_a_core_too_puts_the_try_off",
+                   true,
+                   {{KEEP, 0, 0, 0, true},
+                    {KEEP, 10, 0, 20, false},
+                    {TRY, 1010, 0, 20, false},
+                    {TRY, 2009, 0, 20, false},
+                    {TRY, 2010, 0, 20, false}},
+                   {6, 3}},
+        Judge_Case{"a_caller_that_runs_freely_tries_the_pool",
+                   true,
+                   {{KEEP, 0, 0, 0, true}, {KEEP, 10, 0, 20, false}, {TRY, 1010, 0, 20, true}},
+                   {6, 1}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+double thread_cpu_ms()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The kernel's own figures: a thread that has spun for 30 ms of its own time shows time on a core.
+TEST(Pool_Judge_Kernel, reads_the_time_a_watched_thread_ran)
+{
+    if (access("/proc/thread-self/schedstat", R_OK) != 0)
+        GTEST_SKIP() << "no scheduler statistics on this kernel";
+    test::reset_all();
+    Pool_Judge judge(2);
+    Run_Times times;
+    EXPECT_FALSE(judge.read(Whose::pool, times)) << "no thread is watched yet";
+    std::atomic<bool> spun{false}, done{false};
+    std::thread thread([&] {
+        judge.watch_current_thread(1);
+        const double start = thread_cpu_ms();
+        while (thread_cpu_ms() - start < 30) {
+        }
+        spun = true;
+        while (!done)
+            std::this_thread::yield();
+    });
+    while (!spun)
+        std::this_thread::yield();
+    const bool read = judge.read(Whose::pool, times);
+    done = true;
+    thread.join();
+    ASSERT_TRUE(read);
+    EXPECT_GT(times.running, 0u);
+}
 
 }
 }

@@ -35,10 +35,13 @@ private:
     std::optional<std::string> saved_;
 };
 
-// Run times that grow by `step` at every read, as a pool's threads' would.
+// Run times of the pool's threads that grow by `step` at every read, as theirs would; the caller's are
+// not known.
 struct Fake_Run_Times {
-    static bool read(d3d9::Run_Times& times)
+    static bool read(d3d9::Whose whose, d3d9::Run_Times& times)
     {
+        if (whose == d3d9::Whose::caller)
+            return false;
         total.running += step.running;
         total.waiting += step.waiting;
         times = total;

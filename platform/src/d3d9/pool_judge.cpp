@@ -19,8 +19,11 @@ constexpr uint32_t READ_EVERY_MS = 10;
 // or two.
 constexpr uint64_t JUDGED_NS_PER_THREAD = 5'000'000;
 // How long a device draws alone before it tries the pool again, doubled while the pool keeps losing.
+// The try is put off while the caller, drawing alone, waited more than a quarter of its time on at least
+// this much of it.
 constexpr uint32_t FIRST_ALONE_MS = 1000;
 constexpr uint32_t LONGEST_ALONE_MS = 8000;
+constexpr uint64_t CALLER_JUDGED_NS = 5'000'000;
 
 Run_Times_Source source = nullptr;
 
@@ -62,7 +65,7 @@ bool Pool_Judge::keep_pool(uint32_t now_ms)
     if (measuring_ && now_ms - last_read_ms_ < READ_EVERY_MS)
         return true;
     Run_Times times;
-    if (!read(times))
+    if (!read(Whose::pool, times))
         return true;
     last_read_ms_ = now_ms;
     // A thread whose figures could not be read this time starts the stretch again.
@@ -83,6 +86,10 @@ bool Pool_Judge::keep_pool(uint32_t now_ms)
     alone_since_ms_ = now_ms;
     alone_ms_ = next_alone_ms_;
     next_alone_ms_ = std::min(2 * next_alone_ms_, LONGEST_ALONE_MS);
+    if (files_[0].load(std::memory_order_relaxed) < 0)
+        watch_current_thread(0);
+    caller_start_ = {};
+    caller_read_ = read(Whose::caller, caller_start_);
     return false;
 }
 
@@ -90,21 +97,34 @@ bool Pool_Judge::try_pool(uint32_t now_ms)
 {
     if (now_ms - alone_since_ms_ < alone_ms_)
         return false;
+    Run_Times caller;
+    if (caller_read_ && read(Whose::caller, caller) && caller.running >= caller_start_.running &&
+        caller.waiting >= caller_start_.waiting) {
+        const uint64_t running = caller.running - caller_start_.running;
+        const uint64_t waiting = caller.waiting - caller_start_.waiting;
+        if (running + waiting >= CALLER_JUDGED_NS && 3 * waiting > running) {
+            alone_since_ms_ = now_ms;
+            caller_start_ = caller;
+            return false;
+        }
+    }
     // The pool's threads slept meanwhile: the next verdict can weigh the first flush drawn with them.
     Run_Times times;
-    measuring_ = read(times);
+    measuring_ = read(Whose::pool, times);
     start_ = times;
     last_read_ms_ = now_ms;
     return true;
 }
 
-// The sums over the pool's threads: the first two figures of each one's statistics.
-bool Pool_Judge::read(Run_Times& times) const
+// The sums over the threads: the first two figures of each one's statistics.
+bool Pool_Judge::read(Whose whose, Run_Times& times) const
 {
     if (source)
-        return source(times);
+        return source(whose, times);
     bool any = false;
-    for (int i = 1; i < threads_; ++i) {
+    const int first = whose == Whose::pool ? 1 : 0;
+    const int end = whose == Whose::pool ? threads_ : 1;
+    for (int i = first; i < end; ++i) {
         const int file = files_[i].load(std::memory_order_acquire);
         char text[96];
         const ssize_t length = file < 0 ? -1 : pread(file, text, sizeof text - 1, 0);
