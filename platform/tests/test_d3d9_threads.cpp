@@ -35,13 +35,11 @@ private:
     std::optional<std::string> saved_;
 };
 
-// Run times of the pool's threads that grow by `step` at every read, as theirs would; the caller's are
-// not known.
+// Run times of the pool's threads that grow by `step` at every read, as theirs would, on a machine where
+// only the caller is ready to run.
 struct Fake_Run_Times {
-    static bool read(d3d9::Whose whose, d3d9::Run_Times& times)
+    static bool read(d3d9::Run_Times& times)
     {
-        if (whose == d3d9::Whose::caller)
-            return false;
         total.running += step.running;
         total.waiting += step.waiting;
         times = total;
@@ -51,6 +49,12 @@ struct Fake_Run_Times {
     static inline d3d9::Run_Times total;
     static inline d3d9::Run_Times step;
     static inline bool readable = true;
+
+    static bool runnable(int& count)
+    {
+        count = 1;
+        return true;
+    }
 };
 
 constexpr uint64_t MS = 1'000'000;
@@ -370,6 +374,7 @@ TEST_P(Threaded_Rendering, a_pool_given_up_and_taken_back_shows_the_same_frames)
     Render_Threads_Variable variable;
     Render_Threads_Variable::set(std::to_string(GetParam()).c_str());
     d3d9::set_run_times_source(&Fake_Run_Times::read);
+    d3d9::set_runnable_source(&Fake_Run_Times::runnable);
     test::use_manual_clock(0);
     // The judged device's scheduler, whether it draws alone; the single-threaded one always does.
     auto alone = [&] { return static_cast<d3d9::Device*>(device)->scheduler().alone(); };

@@ -19,30 +19,47 @@ constexpr uint32_t READ_EVERY_MS = 10;
 // or two.
 constexpr uint64_t JUDGED_NS_PER_THREAD = 5'000'000;
 // How long a device draws alone before it tries the pool again, doubled while the pool keeps losing.
-// The try is put off while the caller, drawing alone, waited more than a quarter of its time on at least
-// this much of it.
 constexpr uint32_t FIRST_ALONE_MS = 1000;
 constexpr uint32_t LONGEST_ALONE_MS = 8000;
-constexpr uint64_t CALLER_JUDGED_NS = 5'000'000;
 
-Run_Times_Source source = nullptr;
+Run_Times_Source run_times_source = nullptr;
+Runnable_Source runnable_source = nullptr;
 
 void reset()
 {
-    source = nullptr;
+    run_times_source = nullptr;
+    runnable_source = nullptr;
 }
 
 const core::Reset_Registration registration{&reset};
 
-}
-
-void set_run_times_source(Run_Times_Source run_times)
+// The numbers at the start of a file's text.
+template <class... Values>
+bool read_numbers(int file, const char* format, Values*... values)
 {
-    source = run_times;
+    char text[128];
+    const ssize_t length = file < 0 ? -1 : pread(file, text, sizeof text - 1, 0);
+    if (length <= 0)
+        return false;
+    text[length] = '\0';
+    return std::sscanf(text, format, values...) == int(sizeof...(Values));
 }
 
-Pool_Judge::Pool_Judge(int threads)
-    : threads_(threads), files_(new std::atomic<int>[threads]), next_alone_ms_(FIRST_ALONE_MS)
+}
+
+void set_run_times_source(Run_Times_Source source)
+{
+    run_times_source = source;
+}
+
+void set_runnable_source(Runnable_Source source)
+{
+    runnable_source = source;
+}
+
+Pool_Judge::Pool_Judge(int threads, int cores)
+    : threads_(threads), cores_(cores), files_(new std::atomic<int>[threads]),
+      load_file_(open("/proc/loadavg", O_RDONLY | O_CLOEXEC)), next_alone_ms_(FIRST_ALONE_MS)
 {
     for (int i = 0; i < threads_; ++i)
         files_[i].store(-1, std::memory_order_relaxed);
@@ -53,6 +70,8 @@ Pool_Judge::~Pool_Judge()
     for (int i = 0; i < threads_; ++i)
         if (int file = files_[i].load(std::memory_order_relaxed); file >= 0)
             close(file);
+    if (load_file_ >= 0)
+        close(load_file_);
 }
 
 void Pool_Judge::watch_current_thread(int thread)
@@ -65,7 +84,7 @@ bool Pool_Judge::keep_pool(uint32_t now_ms)
     if (measuring_ && now_ms - last_read_ms_ < READ_EVERY_MS)
         return true;
     Run_Times times;
-    if (!read(Whose::pool, times))
+    if (!read(times))
         return true;
     last_read_ms_ = now_ms;
     // A thread whose figures could not be read this time starts the stretch again.
@@ -86,59 +105,58 @@ bool Pool_Judge::keep_pool(uint32_t now_ms)
     alone_since_ms_ = now_ms;
     alone_ms_ = next_alone_ms_;
     next_alone_ms_ = std::min(2 * next_alone_ms_, LONGEST_ALONE_MS);
-    if (files_[0].load(std::memory_order_relaxed) < 0)
-        watch_current_thread(0);
-    caller_start_ = {};
-    caller_read_ = read(Whose::caller, caller_start_);
+    runnable_ = 0;
+    runnable_reads_ = 0;
     return false;
 }
 
 bool Pool_Judge::try_pool(uint32_t now_ms)
 {
+    if (int runnable = 0; now_ms - last_read_ms_ >= READ_EVERY_MS && read_runnable(runnable)) {
+        runnable_ += uint64_t(std::max(runnable, 0));
+        ++runnable_reads_;
+        last_read_ms_ = now_ms;
+    }
     if (now_ms - alone_since_ms_ < alone_ms_)
         return false;
-    Run_Times caller;
-    if (caller_read_ && read(Whose::caller, caller) && caller.running >= caller_start_.running &&
-        caller.waiting >= caller_start_.waiting) {
-        const uint64_t running = caller.running - caller_start_.running;
-        const uint64_t waiting = caller.waiting - caller_start_.waiting;
-        if (running + waiting >= CALLER_JUDGED_NS && 3 * waiting > running) {
-            alone_since_ms_ = now_ms;
-            caller_start_ = caller;
-            return false;
-        }
+    // Other programs' threads, on average, have been ready to run on every core but the caller's.
+    if (runnable_reads_ > 0 && runnable_ >= uint64_t(cores_) * runnable_reads_) {
+        alone_since_ms_ = now_ms;
+        runnable_ = 0;
+        runnable_reads_ = 0;
+        return false;
     }
     // The pool's threads slept meanwhile: the next verdict can weigh the first flush drawn with them.
     Run_Times times;
-    measuring_ = read(Whose::pool, times);
+    measuring_ = read(times);
     start_ = times;
     last_read_ms_ = now_ms;
     return true;
 }
 
-// The sums over the threads: the first two figures of each one's statistics.
-bool Pool_Judge::read(Whose whose, Run_Times& times) const
+// The sums over the pool's threads: the first two figures of each one's statistics.
+bool Pool_Judge::read(Run_Times& times) const
 {
-    if (source)
-        return source(whose, times);
+    if (run_times_source)
+        return run_times_source(times);
     bool any = false;
-    const int first = whose == Whose::pool ? 1 : 0;
-    const int end = whose == Whose::pool ? threads_ : 1;
-    for (int i = first; i < end; ++i) {
-        const int file = files_[i].load(std::memory_order_acquire);
-        char text[96];
-        const ssize_t length = file < 0 ? -1 : pread(file, text, sizeof text - 1, 0);
-        if (length <= 0)
-            continue;
-        text[length] = '\0';
+    for (int i = 1; i < threads_; ++i) {
         unsigned long long running = 0, waiting = 0;
-        if (std::sscanf(text, "%llu %llu", &running, &waiting) != 2)
+        if (!read_numbers(files_[i].load(std::memory_order_acquire), "%llu %llu", &running, &waiting))
             continue;
         times.running += running;
         times.waiting += waiting;
         any = true;
     }
     return any;
+}
+
+// The fourth figure of the machine's load: threads ready to run, over threads.
+bool Pool_Judge::read_runnable(int& runnable) const
+{
+    if (runnable_source)
+        return runnable_source(runnable);
+    return read_numbers(load_file_, "%*f %*f %*f %d/", &runnable);
 }
 
 }

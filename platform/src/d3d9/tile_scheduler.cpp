@@ -186,7 +186,9 @@ void set_render_threads(int count)
 
 Tile_Scheduler::Tile_Scheduler(int threads, bool judged)
     : threads_(std::clamp(threads, 1, MAX_RENDER_THREADS)), alone_(threads_ == 1),
-      judge_(judged && threads_ > 1 ? new Pool_Judge(threads_) : nullptr)
+      judge_(judged && threads_ > 1
+                 ? new Pool_Judge(threads_, std::max(1, static_cast<int>(std::thread::hardware_concurrency())))
+                 : nullptr)
 {
     for (std::atomic<uint32_t>& claim : claims_)
         claim.store(0, std::memory_order_relaxed);
