@@ -43,12 +43,11 @@ struct Fake_Run_Times {
         total.running += step.running;
         total.waiting += step.waiting;
         times = total;
-        return readable;
+        return true;
     }
 
     static inline d3d9::Run_Times total;
     static inline d3d9::Run_Times step;
-    static inline bool readable = true;
 
     static bool runnable(int& count)
     {

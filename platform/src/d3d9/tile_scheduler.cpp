@@ -56,6 +56,11 @@ void reset()
 
 const core::Reset_Registration registration{&reset};
 
+int hardware_threads()
+{
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
 struct Row_Range {
     int first;
     int last;
@@ -171,7 +176,7 @@ int render_threads()
         return requested_threads;
     if (int count = core::environment_count("KAVO_PLATFORM_RENDER_THREADS", MAX_RENDER_THREADS))
         return count;
-    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, MAX_RENDER_THREADS);
+    return std::min(hardware_threads(), MAX_RENDER_THREADS);
 }
 
 bool render_threads_judged()
@@ -186,9 +191,7 @@ void set_render_threads(int count)
 
 Tile_Scheduler::Tile_Scheduler(int threads, bool judged)
     : threads_(std::clamp(threads, 1, MAX_RENDER_THREADS)), alone_(threads_ == 1),
-      judge_(judged && threads_ > 1
-                 ? new Pool_Judge(threads_, std::max(1, static_cast<int>(std::thread::hardware_concurrency())))
-                 : nullptr)
+      judge_(judged && threads_ > 1 ? new Pool_Judge(threads_, hardware_threads()) : nullptr)
 {
     for (std::atomic<uint32_t>& claim : claims_)
         claim.store(0, std::memory_order_relaxed);
